@@ -1,0 +1,34 @@
+# make demo: set up, build and run the demo host on its built-in scene.
+# make test: set up, build and run every test.
+# make ci:   make test, then the sanitizer build and a short fuzz pass.
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build demo test asan fuzz ci clean
+
+deps:
+	./scripts/install-deps
+
+build: deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+
+demo: build
+	./build/default/tools/demo_host/zelmov-host
+
+test: build
+	ctest --preset default
+
+asan: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan
+
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	./scripts/fuzz-smoke build/fuzz
+
+ci: test asan fuzz
+
+clean:
+	rm -rf build

@@ -1,0 +1,88 @@
+// Lifecycle, mode and callbacks of the plug-in object.
+#include "plugin/plugin.h"
+
+namespace ZelmovPlus {
+
+MessageRoute routeMessage(uint32_t message, WPARAM wParam, uint32_t modeFlags, bool hasBuilderProxy) {
+  switch (message) {
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kTimerCommand) return hasBuilderProxy ? MessageRoute::kDrop : MessageRoute::kTick;
+      return MessageRoute::kForward;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+      return (modeFlags & ModeFlag::kEditing) != 0 ? MessageRoute::kForward : MessageRoute::kDrop;
+    default:
+      return MessageRoute::kForward;
+  }
+}
+
+Plugin::Plugin(const char* /*folder*/, const char* /*language*/, RepaintCallback repaint, void* /*context*/,
+               SG::Factory* factory)
+    : searchPlugin_(repaint == nullptr) {
+  lock::ScopedLock guard(&lock_);
+  searchLayer_ = -1;
+  propertyPanel_ = nullptr;
+  settingsCallback_ = nullptr;
+  alarmCallback_ = nullptr;
+  alarmStart_ = Time64(0);
+  lastTime_ = Time64(0);
+  lastAlarmState_ = 0;
+  setMode(1, 0xFFFF, 0);
+  factory_ = factory;
+}
+
+Plugin::~Plugin() { factory_ = nullptr; }
+
+void Plugin::attach(HWND /*window*/, Gdiplus::Image* /*image*/, const Gdiplus::Rect* /*source*/) {
+  // Takes no lock: the host calls it while it sets up its window.
+}
+
+void Plugin::onMessage(uint32_t message, WPARAM wParam, int32_t /*lParam*/) {
+  lock::ScopedLock guard(&lock_);
+  const MessageRoute route = routeMessage(message, wParam, modeFlags_, /*hasBuilderProxy=*/false);
+  (void)route;
+}
+
+void Plugin::setMode(int displayMode, uint32_t modeFlags, int /*layer*/) {
+  lock::ScopedLock guard(&lock_);
+  modeFlags_ = normaliseModeFlags(modeFlags);
+  displayMode_ = displayMode == 2 ? 1 : displayMode;
+  if ((modeFlags_ & ModeFlag::kEditing) != 0 && propertyPanel_ == nullptr) {
+    editorMode_ = configMode_ ? EditorMode::kEditingConfig : EditorMode::kEditing;
+  } else {
+    editorMode_ = EditorMode::kOff;
+  }
+  // The next decided or received state is reported again.
+  lastAlarmState_ = 0;
+}
+
+int Plugin::setConfiguration(uint32_t /*algorithmId*/, const uint8_t* /*data*/, int /*length*/) {
+  lock::ScopedLock guard(&lock_);
+  return -1;
+}
+
+uint32_t Plugin::getConfiguration(uint8_t* buffer, int size, int* length) {
+  if (buffer == nullptr || size < 1) return 0;
+  lock::ScopedLock guard(&lock_);
+  if (length != nullptr) *length = 0;
+  return 0;
+}
+
+void Plugin::applySettings(const uint8_t* /*packets*/) { lock::ScopedLock guard(&lock_); }
+
+void Plugin::setSettingsCallback(SettingsCallback callback, void* context) {
+  lock::ScopedLock guard(&lock_);
+  settingsCallback_ = callback;
+  settingsContext_ = context;
+}
+
+void Plugin::setAlarmCallback(AlarmCallback callback, void* context) {
+  lock::ScopedLock guard(&lock_);
+  alarmCallback_ = callback;
+  alarmContext_ = context;
+  if (alarmCallback_ != nullptr) alarmCallback_(alarmContext_, lastTime_, lastAlarmState_);
+}
+
+}  // namespace ZelmovPlus

@@ -1,0 +1,97 @@
+// ZelmovPlus::Plugin: the plug-in object behind VcaUiPluginBase. It owns its
+// configurations, metadata decoder, detector, drawing surface, planes and log;
+// the host owns the window, the image, the callbacks and the scene-graph
+// factory. Members are declared in construction order, so that their
+// destruction runs in the reverse order the object's teardown needs.
+#pragma once
+#include <cstdint>
+
+#include "foundation/lock.h"
+#include "zelmov/vca_ui_plugin.h"
+
+namespace ZelmovPlus {
+
+// Mode flags given by setMode.
+namespace ModeFlag {
+inline constexpr uint32_t kDisplayMask = 0x000000FF;  // display plane shown, stream decoded
+inline constexpr uint32_t kOwnDecision = 0x00000004;  // the plug-in decides alarms itself
+inline constexpr uint32_t kEditorMask = 0x0000FF00;   // editor plane shown
+inline constexpr uint32_t kEditing = 0x00001000;      // mouse input reaches the surface
+}  // namespace ModeFlag
+
+// Editor modes handed to the block editor.
+namespace EditorMode {
+inline constexpr int kOff = 0;
+inline constexpr int kEditing = 2;
+inline constexpr int kEditingConfig = 6;
+}  // namespace EditorMode
+
+// The host's timer command and the tick the planes receive for it.
+inline constexpr uint32_t kTimerCommand = 0x8011;
+inline constexpr uint32_t kPlaneTick = 0x10000001;
+
+// What onMessage does with one host message.
+enum class MessageRoute { kDrop, kTick, kForward };
+[[nodiscard]] MessageRoute routeMessage(uint32_t message, WPARAM wParam, uint32_t modeFlags, bool hasBuilderProxy);
+
+// setMode's reduction of the flags: a low byte of 0xFF means 0x01.
+[[nodiscard]] constexpr uint32_t normaliseModeFlags(uint32_t flags) {
+  return (flags & ModeFlag::kDisplayMask) == 0xFF ? (flags & ~ModeFlag::kDisplayMask) | 0x01 : flags;
+}
+
+class Plugin final : public VcaUiPluginBase {
+ public:
+  // A null repaint callback makes a search plug-in (no display).
+  Plugin(const char* folder, const char* language, RepaintCallback repaint, void* context, SG::Factory* factory);
+  ~Plugin() override;
+  Plugin(const Plugin&) = delete;
+  Plugin& operator=(const Plugin&) = delete;
+
+  void attach(HWND window, Gdiplus::Image* image, const Gdiplus::Rect* source) override;
+  void onMessage(uint32_t message, WPARAM wParam, int32_t lParam) override;
+  void setMode(int displayMode, uint32_t modeFlags, int layer) override;
+  int setConfiguration(uint32_t algorithmId, const uint8_t* data, int length) override;
+  uint32_t getConfiguration(uint8_t* buffer, int size, int* length) override;
+  void applySettings(const uint8_t* packets) override;
+  void setSettingsCallback(SettingsCallback callback, void* context) override;
+  void setAlarmCallback(AlarmCallback callback, void* context) override;
+
+  // State read by tests and by the plug-in's own parts.
+  [[nodiscard]] int displayMode() const { return displayMode_; }
+  [[nodiscard]] uint32_t modeFlags() const { return modeFlags_; }
+  [[nodiscard]] int editorMode() const { return editorMode_; }
+  [[nodiscard]] int searchLayer() const { return searchLayer_; }
+  [[nodiscard]] bool isSearchPlugin() const { return searchPlugin_; }
+  [[nodiscard]] lock::MutexI* pluginLock() { return &lock_; }
+
+ private:
+  // --- constructed without the lock, in this order ---
+  // configuration records: block and motion configuration
+  // metadata decoder, decoded frame, display plane
+  // motion block detector and its parameters
+  // help locator
+  // drawing surface (keeps the repaint callback)
+  // block editor, plug-in log
+  bool searchPlugin_;
+  int displayMode_ = 0;
+  lock::Mutex lock_;
+
+  // --- set while holding the lock ---
+  HWND propertyPanel_ = nullptr;
+  int searchLayer_ = -1;
+  // version manager
+  SettingsCallback settingsCallback_ = nullptr;
+  void* settingsContext_ = nullptr;
+  AlarmCallback alarmCallback_ = nullptr;
+  void* alarmContext_ = nullptr;
+  Time64 alarmStart_{};
+  Time64 lastTime_{};
+  uint32_t lastAlarmState_ = 0;
+  uint32_t modeFlags_ = 0;
+  bool configMode_ = false;
+  int editorMode_ = EditorMode::kOff;
+  SG::Factory* factory_ = nullptr;
+  // builder proxy
+};
+
+}  // namespace ZelmovPlus

@@ -1,0 +1,118 @@
+// zelmov-host: a small host application that loads the plug-in module the way
+// a video host does and exercises it.
+//
+//   zelmov-host [--module PATH] [ALGORITHM-ID]
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "zelmov/vca_ui_plugin.h"
+
+namespace {
+
+struct Module {
+  void* handle = nullptr;
+  CreateUiPluginV2Fn createV2 = nullptr;
+  DestroyUiPluginFn destroy = nullptr;
+  GetSupportedAlgorithmsFn algorithms = nullptr;
+  GetSupportedPluginsFn plugins = nullptr;
+};
+
+template <typename Fn>
+bool resolve(void* handle, const char* name, Fn& out) {
+  out = reinterpret_cast<Fn>(dlsym(handle, name));
+  if (out == nullptr) std::fprintf(stderr, "missing entry point %s\n", name);
+  return out != nullptr;
+}
+
+bool load(const char* path, Module& m) {
+  m.handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (m.handle == nullptr) {
+    std::fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
+    return false;
+  }
+  return resolve(m.handle, "createUiPluginV2", m.createV2) && resolve(m.handle, "destroyUiPlugin", m.destroy) &&
+         resolve(m.handle, "getSupportedAlgorithms", m.algorithms) &&
+         resolve(m.handle, "getSupportedPlugins", m.plugins);
+}
+
+std::string narrow(const WCHAR* text) {
+  std::string out;
+  for (; text != nullptr && *text != 0; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';
+  return out;
+}
+
+void printTable(const Module& m, uint32_t id) {
+  const PluginTableEntry* table = m.plugins(id);
+  std::printf("plug-in table for 0x%x:", id);
+  if (table == nullptr) {
+    std::printf(" not supported\n");
+    return;
+  }
+  std::printf("\n");
+  for (const PluginTableEntry* e = table; e->id != 0; ++e) {
+    std::printf("  0x%08x %s\n", e->id, e->name ? ("\"" + narrow(e->name) + "\"").c_str() : "(no name)");
+  }
+}
+
+void onRepaint(void*, const Gdiplus::Rect* rect) {
+  if (rect != nullptr) std::printf("repaint (%d, %d, %d, %d)\n", rect->X, rect->Y, rect->Width, rect->Height);
+}
+
+void onSettings(void*, const uint8_t* packets) {
+  std::printf("settings:");
+  for (const uint8_t* p = packets; p != nullptr;) {
+    const int length = p[2] << 8 | p[3];
+    if (length == 0) break;
+    std::printf(" [tag %d:", p[1]);
+    for (int i = 0; i < length; ++i) std::printf(" %02x", p[4 + i]);
+    std::printf("]");
+    p += 4 + length;
+  }
+  std::printf("\n");
+}
+
+void onAlarm(void*, Time64 time, uint32_t state) {
+  std::printf("alarm %u at tick %llu\n", state, static_cast<unsigned long long>(time.ticks()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* modulePath = ZELMOV_DEFAULT_MODULE;
+  uint32_t id = 0x7A510008;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc) {
+      modulePath = argv[++i];
+    } else {
+      id = static_cast<uint32_t>(std::strtoul(argv[i], nullptr, 0));
+    }
+  }
+
+  Module m;
+  if (!load(modulePath, m)) return 1;
+
+  std::printf("supported algorithms:");
+  for (const uint32_t* p = m.algorithms(); *p != 0; ++p) std::printf(" 0x%x", *p);
+  std::printf("\n");
+  printTable(m, 0);
+  printTable(m, id);
+
+  VcaUiPluginBase* plugin = m.createV2(".", "en", onRepaint, nullptr, nullptr);
+  if (plugin == nullptr) {
+    std::fprintf(stderr, "createUiPluginV2 failed\n");
+    return 1;
+  }
+  std::printf("created plug-in\n");
+  plugin->setAlarmCallback(onAlarm, nullptr);
+  plugin->setSettingsCallback(onSettings, nullptr);
+  plugin->setMode(1, 0xFF05, 0);
+  std::printf("mode set: display 1, flags 0xff05\n");
+  m.destroy(plugin);
+  std::printf("destroyed plug-in\n");
+  dlclose(m.handle);
+  return 0;
+}
