@@ -7,3 +7,11 @@ if(ZELMOV_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Hosts see the module's classes only through dlopen, so they cannot link the
+# typeinfo that UBSan's vptr check wants.
+function(zelmov_host_program target)
+  if(ZELMOV_SANITIZE OR ZELMOV_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+  endif()
+endfunction()
