@@ -1,12 +1,14 @@
 // TextBuffer: fixed-capacity text over caller memory.
 #include "foundation/text_buffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "foundation/bit_stream.h"
 #include "platform/win_string.h"
 
 namespace {
@@ -310,6 +312,28 @@ void TextBuffer::clear() {
   if (readOnly_) return;
   length_ = 0;
   if (capacity_ > 0) data_[0] = '\0';
+}
+
+bool TextBuffer::readFrom(C_BitReader& reader) {
+  if (readOnly_ || capacity_ == 0 || data_ == nullptr) return false;
+  bool result = false;
+  for (uint32_t i = 0; i < capacity_; ++i) {
+    char c = 0;
+    result = reader.readU8(c);
+    if (!result) break;
+    data_[i] = c;
+    if (c == '\0') break;
+  }
+  return result;
+}
+
+bool TextBuffer::writeTo(C_BitWriter& writer) const {
+  if (capacity_ == 0 || data_ == nullptr) return false;
+  const uint64_t count = std::min<uint64_t>(uint64_t{length_} + 1, capacity_);
+  for (uint64_t i = 0; i < count; ++i) {
+    if (!writer.writeU8(static_cast<uint8_t>(data_[i]))) return false;
+  }
+  return true;
 }
 
 char TextBuffer::charAt(unsigned index) const {

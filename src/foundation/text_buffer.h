@@ -11,6 +11,9 @@
 
 #include "platform/win_types.h"
 
+class C_BitReader;
+class C_BitWriter;
+
 class TextBuffer {
  public:
   // Writable over `capacity` bytes at `buffer`; the length is the position of
@@ -63,6 +66,15 @@ class TextBuffer {
   [[nodiscard]] bool appendFixed(double value, unsigned decimals);
   // Empties a writable buffer; a read-only one stays as it is.
   void clear();
+  // Reads bytes into the memory from its start until a zero byte (kept), the
+  // capacity or the reader's end: the result of the last byte read; false for
+  // a read-only buffer or capacity 0. The length field stays as it was:
+  // textLength tells what was read.
+  [[nodiscard]] bool readFrom(C_BitReader& reader);
+  // Writes the text and, when there is room, its terminator: min(length + 1,
+  // capacity) bytes; false at the first byte that does not fit and for
+  // capacity 0.
+  [[nodiscard]] bool writeTo(C_BitWriter& writer) const;
 
   // --- readers and queries
   [[nodiscard]] unsigned capacity() const { return capacity_; }

@@ -1,5 +1,7 @@
 #include "foundation/text_buffer.h"
 
+#include "foundation/bit_stream.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -344,6 +346,52 @@ TEST(TextBuffer, CopiesShareMemoryButNotTheUtf16Copy) {
   TextBuffer readOnly("ro");
   readOnly.clear();
   EXPECT_EQ(readOnly.length(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextBuffer, ReadsAndWritesThroughBitCursors) {
+  const unsigned char stream[] = {'a', 'b', 0, 'c'};
+  char memory[8];
+  std::memset(memory, 'x', sizeof(memory));
+  TextBuffer b(memory, sizeof(memory));  // length 8: no zero byte yet
+  C_BitReader reader(stream, sizeof(stream));
+  EXPECT_TRUE(b.readFrom(reader));
+  EXPECT_EQ(reader.bytePosition(), 3u);  // stopped after the zero byte
+  EXPECT_EQ(b.textLength(), 2u);
+  EXPECT_EQ(b.length(), 8u);  // the length field is not touched
+
+  // The capacity bounds the read; a reader that runs out answers false.
+  char two[2];
+  TextBuffer small(two, 2);
+  C_BitReader again(stream, sizeof(stream));
+  EXPECT_TRUE(small.readFrom(again));
+  EXPECT_EQ(again.bytePosition(), 2u);
+  C_BitReader shortReader(stream, 1);
+  char four[4] = {};
+  TextBuffer cut(four, 4);
+  EXPECT_FALSE(cut.readFrom(shortReader));
+  EXPECT_EQ(four[0], 'a');
+  TextBuffer readOnly("abc");
+  C_BitReader r3(stream, sizeof(stream));
+  EXPECT_FALSE(readOnly.readFrom(r3));
+
+  unsigned char out[8] = {};
+  C_BitWriter writer(out, sizeof(out));
+  EXPECT_TRUE(TextBuffer("hey").writeTo(writer));
+  EXPECT_EQ(writer.bytesUsed(), 4u);  // text and terminator
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(out)), "hey");
+  char full[3] = {'x', 'y', 'z'};
+  C_BitWriter writer2(out, sizeof(out));
+  EXPECT_TRUE(TextBuffer(full, 3).writeTo(writer2));
+  EXPECT_EQ(writer2.bytesUsed(), 3u);  // no terminator in a full buffer
+  C_BitWriter tiny(out, 2);
+  EXPECT_FALSE(TextBuffer("hey").writeTo(tiny));
+  char none[1];
+  C_BitWriter writer3(out, sizeof(out));
+  EXPECT_FALSE(TextBuffer(none, 0).writeTo(writer3));
 }
 
 }  // namespace
