@@ -1,0 +1,175 @@
+#include "platform/gdiplus.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using namespace Gdiplus;
+
+ARGB pixel(const Bitmap& bitmap, INT x, INT y) {
+  Color c;
+  EXPECT_EQ(bitmap.GetPixel(x, y, &c), Ok);
+  return c.GetValue();
+}
+
+TEST(GdiplusBitmap, StartsTransparentAndKeepsStraightArgb) {
+  Bitmap bitmap(8, 4);
+  EXPECT_EQ(bitmap.GetLastStatus(), Ok);
+  EXPECT_EQ(bitmap.GetWidth(), 8u);
+  EXPECT_EQ(bitmap.GetHeight(), 4u);
+  EXPECT_EQ(pixel(bitmap, 7, 3), 0u);
+  EXPECT_EQ(bitmap.SetPixel(1, 1, Color(0xFF336699)), Ok);
+  EXPECT_EQ(pixel(bitmap, 1, 1), 0xFF336699u);
+  Color c(0x12345678);
+  EXPECT_EQ(bitmap.GetPixel(8, 0, &c), InvalidParameter);
+  EXPECT_EQ(c.GetValue(), 0x12345678u);
+  EXPECT_EQ(bitmap.GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(bitmap.GetLastStatus(), Ok);  // reading resets it
+
+  Bitmap bad(0, 5);
+  EXPECT_EQ(bad.GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(bad.GetWidth(), 0u);
+  Graphics onBad(&bad);
+  EXPECT_EQ(onBad.Clear(Color(0xFFFFFFFF)), InvalidParameter);
+}
+
+TEST(GdiplusGraphics, SourceCopyClearsAndSourceOverBlends) {
+  Bitmap bitmap(10, 10);
+  Graphics g(&bitmap);
+  ASSERT_EQ(g.Clear(Color(0xFF0000FF)), Ok);
+  SolidBrush clear(Color(0x00000000));
+  EXPECT_EQ(g.GetCompositingMode(), CompositingModeSourceOver);
+  EXPECT_EQ(g.FillRectangle(&clear, 0, 0, 5, 5), Ok);
+  EXPECT_EQ(pixel(bitmap, 2, 2), 0xFF0000FFu);  // transparent over: nothing changes
+  g.SetCompositingMode(CompositingModeSourceCopy);
+  EXPECT_EQ(g.FillRectangle(&clear, 0, 0, 5, 5), Ok);
+  EXPECT_EQ(pixel(bitmap, 2, 2), 0u);
+  EXPECT_EQ(pixel(bitmap, 5, 5), 0xFF0000FFu);
+  g.SetCompositingMode(CompositingModeSourceOver);
+  SolidBrush half(Color(0x80FF0000));
+  g.FillRectangle(&half, 6, 6, 2, 2);
+  const ARGB blended = pixel(bitmap, 6, 6);
+  EXPECT_EQ(blended >> 24, 0xFFu);
+  EXPECT_NEAR(static_cast<int>((blended >> 16) & 0xFF), 0x80, 2);
+  EXPECT_NEAR(static_cast<int>(blended & 0xFF), 0x7F, 2);
+}
+
+TEST(GdiplusGraphics, ClipLimitsDrawingAndIsKeptInDeviceSpace) {
+  Bitmap bitmap(20, 20);
+  Graphics g(&bitmap);
+  ASSERT_EQ(g.SetClip(Rect(2, 2, 4, 4)), Ok);
+  g.ScaleTransform(2, 2);  // the clip set before stays in device pixels
+  SolidBrush red(Color(0xFFFF0000));
+  g.FillRectangle(&red, 0, 0, 10, 10);
+  EXPECT_EQ(pixel(bitmap, 2, 2), 0xFFFF0000u);
+  EXPECT_EQ(pixel(bitmap, 5, 5), 0xFFFF0000u);
+  EXPECT_EQ(pixel(bitmap, 6, 6), 0u);
+  EXPECT_EQ(pixel(bitmap, 1, 1), 0u);
+  g.ResetClip();
+  g.FillRectangle(&red, 8, 8, 1, 1);  // device (16, 16)-(18, 18)
+  EXPECT_EQ(pixel(bitmap, 17, 17), 0xFFFF0000u);
+}
+
+TEST(GdiplusGraphics, TransformsBothWaysWithPrependAndAppendOrder) {
+  Bitmap bitmap(4, 4);
+  Graphics g(&bitmap);
+  g.ScaleTransform(2, 3);
+  g.TranslateTransform(5, 7);  // prepend: translation applies first
+  PointF p(1, 1);
+  ASSERT_EQ(g.TransformPoints(CoordinateSpaceDevice, CoordinateSpaceWorld, &p, 1), Ok);
+  EXPECT_FLOAT_EQ(p.X, 12);
+  EXPECT_FLOAT_EQ(p.Y, 24);
+  ASSERT_EQ(g.TransformPoints(CoordinateSpaceWorld, CoordinateSpaceDevice, &p, 1), Ok);
+  EXPECT_FLOAT_EQ(p.X, 1);
+  EXPECT_FLOAT_EQ(p.Y, 1);
+  Point q(1, 2);
+  ASSERT_EQ(g.TransformPoints(CoordinateSpaceDevice, CoordinateSpaceWorld, &q, 1), Ok);
+  EXPECT_EQ(q, Point(12, 27));
+
+  g.ResetTransform();
+  g.ScaleTransform(2, 2);
+  g.TranslateTransform(1, 1, MatrixOrderAppend);  // scale first, then translate
+  PointF r(3, 3);
+  g.TransformPoints(CoordinateSpaceDevice, CoordinateSpaceWorld, &r, 1);
+  EXPECT_FLOAT_EQ(r.X, 7);
+
+  // A matrix that cannot be inverted fails device-to-world and drawing.
+  g.ResetTransform();
+  g.ScaleTransform(0, 1);
+  PointF s(1, 1);
+  EXPECT_EQ(g.TransformPoints(CoordinateSpaceWorld, CoordinateSpaceDevice, &s, 1), InvalidParameter);
+  SolidBrush red(Color(0xFFFF0000));
+  EXPECT_EQ(g.FillRectangle(&red, 0, 0, 1, 1), InvalidParameter);
+  EXPECT_EQ(g.GetLastStatus(), InvalidParameter);
+  g.ResetTransform();
+  EXPECT_EQ(g.FillRectangle(&red, 0, 0, 1, 1), Ok);  // the context survived
+  EXPECT_EQ(pixel(bitmap, 0, 0), 0xFFFF0000u);
+}
+
+TEST(GdiplusGraphics, HatchBrushAlternatesForegroundAndTransparentBackground) {
+  Bitmap bitmap(8, 8);
+  Graphics g(&bitmap);
+  HatchBrush hatch(HatchStyle50Percent, Color(0xFF00FF00), Color(0x00000000));
+  g.FillRectangle(&hatch, 0, 0, 8, 8);
+  int set = 0;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const ARGB c = pixel(bitmap, x, y);
+      EXPECT_TRUE(c == 0 || c == 0xFF00FF00u) << x << "," << y;
+      set += c != 0;
+    }
+  }
+  EXPECT_EQ(set, 32);
+}
+
+TEST(GdiplusGraphics, LinesAndTextPutPixels) {
+  Bitmap bitmap(64, 24);
+  Graphics g(&bitmap);
+  g.SetSmoothingMode(SmoothingModeAntiAlias);
+  Pen pen(Color(0xFFFFFFFF), 0.1f);  // thinner than a pixel: drawn one pixel wide
+  const PointF line[3] = {PointF(0, 2.5f), PointF(30, 2.5f), PointF(30, 10)};
+  ASSERT_EQ(GdipDrawLines(g.nativeGraphics(), pen.nativePen(), line, 3), Ok);
+  EXPECT_EQ(pixel(bitmap, 10, 2) >> 24, 0xFFu);
+  EXPECT_EQ(GdipDrawLines(g.nativeGraphics(), pen.nativePen(), line, 1), InvalidParameter);
+
+  Font font(u"Arial", 10.0f, FontStyleRegular, UnitPixel);
+  ASSERT_EQ(font.GetLastStatus(), Ok);
+  RectF bounds;
+  ASSERT_EQ(g.MeasureString(u"XI", -1, &font, PointF(40, 10), nullptr, &bounds), Ok);
+  EXPECT_GT(bounds.Width, 5.0f);
+  EXPECT_LT(bounds.Width, 15.0f);
+  StringFormat far;
+  far.SetAlignment(StringAlignmentFar);
+  RectF right;
+  g.MeasureString(u"XI", -1, &font, PointF(40, 10), &far, &right);
+  EXPECT_FLOAT_EQ(right.X + right.Width, 40.0f);
+  SolidBrush brush(Color(0xFFFFFF00));
+  ASSERT_EQ(g.DrawString(u"X", -1, &font, PointF(40, 10), nullptr, &brush), Ok);
+  int inked = 0;
+  for (int y = 10; y < 22; ++y) {
+    for (int x = 40; x < 50; ++x) inked += (pixel(bitmap, x, y) >> 24) != 0;
+  }
+  EXPECT_GT(inked, 5);
+  EXPECT_EQ(pixel(bitmap, 20, 20), 0u);
+}
+
+TEST(GdiplusBitmap, WritesPng) {
+  Bitmap bitmap(3, 2);
+  bitmap.SetPixel(0, 0, Color(0xFFFF0000));
+  const std::string path = ::testing::TempDir() + "gdiplus_test.png";
+  ASSERT_EQ(bitmap.savePng(path.c_str()), Ok);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char magic[8] = {};
+  EXPECT_EQ(std::fread(magic, 1, 8, f), 8u);
+  std::fclose(f);
+  EXPECT_EQ(magic[1], 'P');
+  EXPECT_EQ(magic[2], 'N');
+  EXPECT_NE(bitmap.savePng("/nonexistent-dir/x.png"), Ok);
+  std::remove(path.c_str());
+}
+
+}  // namespace
