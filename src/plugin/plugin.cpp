@@ -3,6 +3,11 @@
 
 namespace ZelmovPlus {
 
+namespace {
+// The algorithm every plug-in object starts with.
+constexpr uint32_t kInitialAlgorithm = 0x7A510008;
+}  // namespace
+
 MessageRoute routeMessage(uint32_t message, WPARAM wParam, uint32_t modeFlags, bool hasBuilderProxy) {
   switch (message) {
     case WM_COMMAND:
@@ -24,6 +29,7 @@ Plugin::Plugin(const char* /*folder*/, const char* /*language*/, RepaintCallback
   lock::ScopedLock guard(&lock_);
   searchLayer_ = -1;
   propertyPanel_ = nullptr;
+  (void)setAlgorithm(kInitialAlgorithm, nullptr, 0);
   settingsCallback_ = nullptr;
   alarmCallback_ = nullptr;
   alarmStart_ = Time64(0);
@@ -34,6 +40,17 @@ Plugin::Plugin(const char* /*folder*/, const char* /*language*/, RepaintCallback
 }
 
 Plugin::~Plugin() { factory_ = nullptr; }
+
+int Plugin::setAlgorithm(uint32_t algorithmId, const uint8_t* data, int length) {
+  currentAlgorithmId_ = algorithmId;
+  if (length < 1) {
+    defaultBlockConfig(&blockConfig_, algorithmId);
+  } else {
+    // The result is not used: a record the decoder only partly filled stays.
+    (void)decodeBlockConfig(data, length, &blockConfig_);
+  }
+  return 0;
+}
 
 void Plugin::attach(HWND /*window*/, Gdiplus::Image* /*image*/, const Gdiplus::Rect* /*source*/) {
   // Takes no lock: the host calls it while it sets up its window.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/lock.h"
+#include "plugin/block_config.h"
 #include "zelmov/vca_ui_plugin.h"
 
 namespace ZelmovPlus {
@@ -63,10 +64,19 @@ class Plugin final : public VcaUiPluginBase {
   [[nodiscard]] int searchLayer() const { return searchLayer_; }
   [[nodiscard]] bool isSearchPlugin() const { return searchPlugin_; }
   [[nodiscard]] lock::MutexI* pluginLock() { return &lock_; }
+  [[nodiscard]] const BlockConfig& blockConfig() const { return blockConfig_; }
+  [[nodiscard]] uint32_t currentAlgorithmId() const { return currentAlgorithmId_; }
 
  private:
+  // Selects an algorithm with a block configuration: its defaults when
+  // `length` is below 1, else the decoded bytes (a failed decode keeps what
+  // the decoder left). Always 0. Caller holds the lock.
+  int setAlgorithm(uint32_t algorithmId, const uint8_t* data, int length);
+
   // --- constructed without the lock, in this order ---
   // configuration records: block and motion configuration
+  BlockConfig blockConfig_{};
+  uint32_t currentAlgorithmId_ = 0;
   // metadata decoder, decoded frame, display plane
   // motion block detector and its parameters
   // help locator

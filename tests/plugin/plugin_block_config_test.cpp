@@ -1,0 +1,36 @@
+// A plug-in object starts with algorithm 0x7A510008 and its default block
+// configuration.
+#include <gtest/gtest.h>
+
+#include "plugin/plugin.h"
+
+namespace {
+
+void noRepaint(void*, const Gdiplus::Rect*) {}
+
+TEST(PluginBlockConfig, CreatedWithDefaultsOf7A510008) {
+  for (RepaintCallback repaint : {static_cast<RepaintCallback>(noRepaint), static_cast<RepaintCallback>(nullptr)}) {
+    ZelmovPlus::Plugin plugin(nullptr, nullptr, repaint, nullptr, nullptr);
+    EXPECT_EQ(plugin.currentAlgorithmId(), 0x7A510008u);
+    const BlockConfig& config = plugin.blockConfig();
+    EXPECT_EQ(config.magic, 0x7A51);
+    EXPECT_EQ(config.version, 3);
+    EXPECT_EQ(config.columns, 33);
+    EXPECT_EQ(config.rows, 26);
+    EXPECT_EQ(config.cellWidth, 5);
+    EXPECT_EQ(config.cellHeight, 5);
+    EXPECT_EQ(config.originX, 5);
+    EXPECT_EQ(config.originY, 6);
+    EXPECT_EQ(config.imageWidth, 176);
+    EXPECT_EQ(config.imageHeight, 144);
+    EXPECT_EQ(config.threshold, 5);
+    EXPECT_EQ(config.minObjectSize, 4);
+    EXPECT_EQ(config.optionByte, 90);
+    EXPECT_EQ(config.reservedByte, 0);
+    for (int r = 0; r < kMaxRows; ++r) {
+      for (int c = 0; c < kMaxColumns; ++c) ASSERT_EQ(config.mask[r][c], 1);
+    }
+  }
+}
+
+}  // namespace
