@@ -3,6 +3,7 @@
 
 #include "plugin/plugin.h"
 #include "plugin/plugin_tables.h"
+#include "plugin/plugin_texts.h"
 #include "plugin/ui/translations.h"
 #include "zelmov/vca_ui_plugin.h"
 
@@ -10,6 +11,8 @@ extern "C" {
 
 VcaUiPluginBase* createUiPluginV2(const char* folder, const char* language, RepaintCallback repaint, void* context,
                                   SG::Factory* factory) {
+  // A plug-in with a display shows translated texts; a search plug-in none.
+  if (repaint != nullptr) loadTranslations(folder, plugin_texts::kModuleName, language);
   return new (std::nothrow) ZelmovPlus::Plugin(folder, language, repaint, context, factory);
 }
 
