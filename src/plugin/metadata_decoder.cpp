@@ -131,7 +131,7 @@ int MotionMetadataDecoder::decode(const uint8_t* data, int length, bool gap) {
   while (pos < size) {
     C_DecodeBitstream header(data + pos, size - pos);
     uint32_t word = 0;
-    if (!header.readU32(word)) return -1;
+    if (!header.readU32(&word)) return -1;
     pos += kPacketHeaderBytes;
     const bool continuation = (word & kContinuationBit) != 0;
     const bool more = (word & kMoreBit) != 0;
@@ -191,7 +191,7 @@ int MotionMetadataDecoder::handleRecord(uint32_t type, C_DecodeBitstream& record
 // Time stamps: u16, then two u32 (length 10) or two u64 (length 18). Dropped.
 int MotionMetadataDecoder::decodeTimeStamps(C_DecodeBitstream& record) {
   uint16_t value = 0;
-  if (!record.readU16(value)) return -1;
+  if (!record.readU16(&value)) return -1;
   uint32_t word = 0;
   int words = 0;
   if (record.size() == 10) {
@@ -202,7 +202,7 @@ int MotionMetadataDecoder::decodeTimeStamps(C_DecodeBitstream& record) {
     return -1;
   }
   for (int i = 0; i < words; ++i) {
-    if (!record.readU32(word)) return -1;
+    if (!record.readU32(&word)) return -1;
   }
   return 0;
 }
@@ -214,7 +214,7 @@ int MotionMetadataDecoder::decodeFrameHeader(C_DecodeBitstream& record) {
   uint16_t value = 0;
   uint16_t width = 0;
   uint16_t height = 0;
-  if (!record.readU16(value) || !record.readU16(width) || !record.readU16(height)) return -1;
+  if (!record.readU16(&value) || !record.readU16(&width) || !record.readU16(&height)) return -1;
   frameOpen_ = true;
   if (frame_ != nullptr) {
     frame_->headerValue = value;
@@ -228,7 +228,7 @@ int MotionMetadataDecoder::decodeFrameHeader(C_DecodeBitstream& record) {
 // Status: only the first byte counts; bits 6, 4, 5, 3, 0 are the five flags.
 int MotionMetadataDecoder::decodeStatus(C_DecodeBitstream& record) {
   uint8_t first = 0;
-  if (!record.readByte(first)) return 0;
+  if (!record.readU8(&first)) return 0;
   if (frame_ != nullptr) {
     static constexpr int kBits[kStatusFlags] = {6, 4, 5, 3, 0};
     for (int i = 0; i < kStatusFlags; ++i) frame_->status[i] = (first >> kBits[i]) & 1;
@@ -247,11 +247,11 @@ int MotionMetadataDecoder::decodeMotionMap(C_DecodeBitstream& record) {
   if (frame_ == nullptr) return 0;
   uint32_t levels = 0;
   uint32_t code = 0;
-  if (!record.readBits(levels, 1) || !record.readBits(code, 3)) return -1;
+  if (!record.readBits(&levels, 1) || !record.readBits(&code, 3)) return -1;
   const uint32_t fieldBits = 4 * code + 4;
   uint32_t fields[6] = {};
   for (uint32_t& field : fields) {
-    if (!record.readBits(field, fieldBits)) return -1;
+    if (!record.readBits(&field, fieldBits)) return -1;
   }
   const uint32_t columns = fields[0];
   const uint32_t rows = fields[1];
@@ -271,14 +271,14 @@ int MotionMetadataDecoder::decodeMotionMap(C_DecodeBitstream& record) {
       if (record.readBytes(map.cells[r], columns)) continue;
       // A short row keeps the bytes that are there.
       for (uint32_t c = 0; c < columns; ++c) {
-        if (!record.readByte(map.cells[r][c])) return -1;
+        if (!record.readU8(&map.cells[r][c])) return -1;
       }
     }
   } else {
     for (uint32_t r = 0; r < rows; ++r) {
       for (uint32_t c = 0; c < columns; ++c) {
         uint32_t bit = 0;
-        if (!record.readBit(bit)) return -1;
+        if (!record.readBit(&bit)) return -1;
         map.cells[r][c] = static_cast<uint8_t>(bit);
       }
     }
@@ -292,7 +292,7 @@ int MotionMetadataDecoder::decodeMotionMap(C_DecodeBitstream& record) {
 int MotionMetadataDecoder::decodeAlarmBits(C_DecodeBitstream& record) {
   uint32_t value = 0;
   uint8_t byte = 0;
-  for (uint32_t k = 0; record.readByte(byte); ++k) value |= static_cast<uint32_t>(reverseBits(byte)) << (8 * (k % 4));
+  for (uint32_t k = 0; record.readU8(&byte); ++k) value |= static_cast<uint32_t>(reverseBits(byte)) << (8 * (k % 4));
   if (frame_ != nullptr) frame_->alarmBits = value;
   return 0;
 }
@@ -313,16 +313,16 @@ int MotionMetadataDecoder::decodeObject(C_DecodeBitstream& record) {
   ObjectRecord& object = frame_->objects[index];
 
   uint32_t id = 0;
-  if (!record.readU32(id)) return -1;
+  if (!record.readU32(&id)) return -1;
   object.id = id;
   uint8_t flags = 0;
-  if (!record.readByte(flags)) return 0;
+  if (!record.readU8(&flags)) return 0;
   object.alarm = (flags >> 6) & 1;
   object.valuePresent = (flags >> 5) & 1;
   object.cross = (flags >> 4) & 1;
   if (object.valuePresent != 0) {
     uint32_t value = 0;
-    if (!record.readU32(value)) return -1;
+    if (!record.readU32(&value)) return -1;
     object.value = static_cast<float>(value) * 0.001f;
   }
 
@@ -365,7 +365,7 @@ int MotionMetadataDecoder::decodeProperty(uint32_t type, C_DecodeBitstream& prop
     case kFinePair: {
       uint16_t x = 0;
       uint16_t y = 0;
-      if (!property.readU16(x) || !property.readU16(y)) return -1;
+      if (!property.readU16(&x) || !property.readU16(&y)) return -1;
       object.fine.valid = 1;
       object.fine.a = static_cast<float>(static_cast<int16_t>(x)) * (1.0f / 16.0f);
       object.fine.b = static_cast<float>(static_cast<int16_t>(y)) * (1.0f / 16.0f);
@@ -374,7 +374,7 @@ int MotionMetadataDecoder::decodeProperty(uint32_t type, C_DecodeBitstream& prop
     case kCoarsePair: {
       uint16_t x = 0;
       uint16_t y = 0;
-      if (!property.readU16(x) || !property.readU16(y)) return -1;
+      if (!property.readU16(&x) || !property.readU16(&y)) return -1;
       object.coarse.valid = 1;
       object.coarse.a = static_cast<float>(x) * 0.25f;
       object.coarse.b = static_cast<float>(y) * 0.25f;
@@ -383,7 +383,7 @@ int MotionMetadataDecoder::decodeProperty(uint32_t type, C_DecodeBitstream& prop
     case kValue2:
     case kValue3: {
       uint32_t value = 0;
-      if (!property.readU32(value)) return -1;
+      if (!property.readU32(&value)) return -1;
       uint32_t& count = type == kValue2 ? object.type2Count : object.type3Count;
       uint32_t* values = type == kValue2 ? object.type2Values : object.type3Values;
       if (count >= static_cast<uint32_t>(kMaxObjectValues)) return -1;
@@ -394,7 +394,7 @@ int MotionMetadataDecoder::decodeProperty(uint32_t type, C_DecodeBitstream& prop
       return readObjectShape(property, object.shape, &object.area);
     case kOuterShape: {
       uint32_t word = 0;
-      if (!property.readU32(word)) return kObjectCut;
+      if (!property.readU32(&word)) return kObjectCut;
       object.outerShapeWord = word;
       return readObjectShape(property, object.outerShape, nullptr);
     }
@@ -410,37 +410,37 @@ int MotionMetadataDecoder::decodeProperty(uint32_t type, C_DecodeBitstream& prop
 int readObjectShape(C_DecodeBitstream& reader, ObjectShape& shape, uint32_t* area) {
   uint32_t p = 0;
   uint32_t e = 0;
-  if (!reader.readBits(p, 2) || !reader.readBits(e, 2)) return -1;
+  if (!reader.readBits(&p, 2) || !reader.readBits(&e, 2)) return -1;
   const uint32_t positionBits = 4 * p + 4;
   const uint32_t extentBits = 4 * e + 4;
   uint32_t minX = 0;
   uint32_t minY = 0;
-  if (!reader.readBits(minX, positionBits) || !reader.readBits(minY, positionBits)) return -1;
+  if (!reader.readBits(&minX, positionBits) || !reader.readBits(&minY, positionBits)) return -1;
   const int32_t x = static_cast<int32_t>(minX);
   const int32_t y = static_cast<int32_t>(minY);
   uint32_t dx = 0;
   uint32_t dy = 0;
-  if (!reader.readBits(dx, extentBits) || !reader.readBits(dy, extentBits)) return -1;
+  if (!reader.readBits(&dx, extentBits) || !reader.readBits(&dy, extentBits)) return -1;
   shape.x0 = x;
   shape.y0 = y;
   shape.x1 = x + static_cast<int32_t>(dx);
   shape.y1 = y + static_cast<int32_t>(dy);
-  if (!reader.readBits(dx, extentBits) || !reader.readBits(dy, extentBits)) return -1;
+  if (!reader.readBits(&dx, extentBits) || !reader.readBits(&dy, extentBits)) return -1;
   shape.centreX = x + static_cast<int32_t>(dx);
   shape.centreY = y + static_cast<int32_t>(dy);
-  if (!reader.readBits(dx, extentBits) || !reader.readBits(dy, extentBits)) return -1;
+  if (!reader.readBits(&dx, extentBits) || !reader.readBits(&dy, extentBits)) return -1;
   shape.chainStartX = x + static_cast<int32_t>(dx);
   shape.chainStartY = y + static_cast<int32_t>(dy);
   uint32_t shapeArea = 0;
-  if (!reader.readBits(shapeArea, 2 * extentBits)) return -1;
+  if (!reader.readBits(&shapeArea, 2 * extentBits)) return -1;
   if (area != nullptr) *area = shapeArea;
   uint32_t count = 0;
-  if (!reader.readBits(count, 2 * extentBits)) return -1;
+  if (!reader.readBits(&count, 2 * extentBits)) return -1;
   if (count > static_cast<uint32_t>(kMaxChainCodes)) return -1;
   shape.codeCount = count;
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t code = 0;
-    if (!reader.readBits(code, 3)) return -1;
+    if (!reader.readBits(&code, 3)) return -1;
     if ((i & 1) == 0) {
       shape.codes[i / 2] = static_cast<uint8_t>(code << 4);
     } else {
