@@ -158,7 +158,7 @@ void defaultBlockConfig(BlockConfig* out, uint32_t algorithmId);
 // e^((484.57 - byte) / 56.824) - 51.824 in single precision; the inverse.
 [[nodiscard]] float byteToThreshold(float byte);
 // The callers' clamping: to 0..255 (resp. 5..5000), then the integer part.
-// A NaN (a threshold below -51.824) counts as below range for the byte's
-// input, i.e. gives 255; a NaN threshold gives 5.
+// A NaN byte (thresholdToByte of a threshold below -51.824) gives 255, the
+// byte of the smallest thresholds; a NaN threshold gives 5.
 [[nodiscard]] int clampThresholdByte(float byte);
 [[nodiscard]] int clampThreshold(float threshold);
