@@ -39,7 +39,10 @@ Plugin::Plugin(const char* /*folder*/, const char* /*language*/, RepaintCallback
   factory_ = factory;
 }
 
-Plugin::~Plugin() { factory_ = nullptr; }
+Plugin::~Plugin() {
+  detector_.reset();
+  factory_ = nullptr;
+}
 
 int Plugin::setAlgorithm(uint32_t algorithmId, const uint8_t* data, int length) {
   currentAlgorithmId_ = algorithmId;
@@ -49,6 +52,8 @@ int Plugin::setAlgorithm(uint32_t algorithmId, const uint8_t* data, int length) 
     // The result is not used: a record the decoder only partly filled stays.
     (void)decodeBlockConfig(data, length, &blockConfig_);
   }
+  handOverToDetector();
+  startDecodedFrame();
   return 0;
 }
 
@@ -62,10 +67,11 @@ void Plugin::onMessage(uint32_t message, WPARAM wParam, int32_t /*lParam*/) {
   (void)route;
 }
 
-void Plugin::setMode(int displayMode, uint32_t modeFlags, int /*layer*/) {
+void Plugin::setMode(int displayMode, uint32_t modeFlags, int layer) {
   lock::ScopedLock guard(&lock_);
   modeFlags_ = normaliseModeFlags(modeFlags);
   displayMode_ = displayMode == 2 ? 1 : displayMode;
+  applyDecoderMode(modeFlags_, layer);
   if ((modeFlags_ & ModeFlag::kEditing) != 0 && propertyPanel_ == nullptr) {
     editorMode_ = configMode_ ? EditorMode::kEditingConfig : EditorMode::kEditing;
   } else {

@@ -8,6 +8,8 @@
 
 #include "foundation/lock.h"
 #include "plugin/block_config.h"
+#include "plugin/metadata_decoder.h"
+#include "plugin/motion_block_detector.h"
 #include "zelmov/vca_ui_plugin.h"
 
 namespace ZelmovPlus {
@@ -67,18 +69,59 @@ class Plugin final : public VcaUiPluginBase {
   [[nodiscard]] const BlockConfig& blockConfig() const { return blockConfig_; }
   [[nodiscard]] uint32_t currentAlgorithmId() const { return currentAlgorithmId_; }
 
+  // Metadata intake (plugin_intake.cpp). Under the lock, including the alarm
+  // callback. A null RTP header counts as a gap (continuity unknown).
+  void processVcaData(Time64 time, const uint8_t* data, int length, const uint8_t* rtpHeader) override;
+  // True when the current algorithm id is below 0x7A510005 or the frame's
+  // image size equals the block configuration's.
+  [[nodiscard]] bool frameFitsConfiguration() const;
+
+  [[nodiscard]] const DecodedFrame& decodedFrame() const { return frame_; }
+  [[nodiscard]] const MotionMetadataDecoder& metadataDecoder() const { return decoder_; }
+  [[nodiscard]] const MotionBlockDetector& detector() const { return detector_; }
+  [[nodiscard]] int lastMapColumns() const { return lastMapColumns_; }
+  [[nodiscard]] int lastMapRows() const { return lastMapRows_; }
+  [[nodiscard]] uint16_t lastSequenceNumber() const { return lastSequence_; }
+  [[nodiscard]] Time64 lastTime() const { return lastTime_; }
+  [[nodiscard]] Time64 alarmStart() const { return alarmStart_; }
+  [[nodiscard]] uint32_t lastAlarmState() const { return lastAlarmState_; }
+
  private:
+  // Tests reach setAlgorithm and the detector hand-over through it.
+  friend struct PluginTestAccess;
+
   // Selects an algorithm with a block configuration: its defaults when
   // `length` is below 1, else the decoded bytes (a failed decode keeps what
   // the decoder left). Always 0. Caller holds the lock.
   int setAlgorithm(uint32_t algorithmId, const uint8_t* data, int length);
 
+  // Detector hand-over, after every change of the block configuration:
+  // parameters rebuilt from it, init with its grid, then the parameters.
+  void handOverToDetector();
+  // Clears the decoded frame, presets its image size and map geometry from
+  // the block configuration, attaches it to the decoder (closing its frame)
+  // and forgets the last map size.
+  void startDecodedFrame();
+  // setMode's decoder settings: accept only `layer`'s low byte, expect
+  // one-bit maps (levels when the layer is not 0); with the own decision on,
+  // the detector takes freshly rebuilt parameters (without init).
+  void applyDecoderMode(uint32_t modeFlags, int layer);
+  // init with the map's grid, then the last rebuilt parameters.
+  void reinitialiseDetector(int columns, int rows);
+  void rebuildDetectorParameters();
+
   // --- constructed without the lock, in this order ---
   // configuration records: block and motion configuration
   BlockConfig blockConfig_{};
   uint32_t currentAlgorithmId_ = 0;
-  // metadata decoder, decoded frame, display plane
-  // motion block detector and its parameters
+  MotionMetadataDecoder decoder_;
+  uint16_t lastSequence_ = 0;
+  DecodedFrame frame_{};
+  // display plane
+  int lastMapColumns_ = 0;  // grid of the last map given to the detector
+  int lastMapRows_ = 0;
+  DetectorParameters detectorParameters_{};
+  MotionBlockDetector detector_;
   // help locator
   // drawing surface (keeps the repaint callback)
   // block editor, plug-in log

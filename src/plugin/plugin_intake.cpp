@@ -1,0 +1,132 @@
+// Metadata intake and alarm reporting of the plug-in object: processVcaData
+// decodes each RTP payload into the decoded frame, decides the alarm state
+// (the own motion block detector or the stream's alarm bits), and reports
+// changes to the host's alarm callback. Also the detector hand-over and the
+// decoder's share of setMode and setAlgorithm.
+#include <cstring>
+
+#include "foundation/byte_order.h"
+#include "plugin/plugin.h"
+
+namespace ZelmovPlus {
+
+namespace {
+
+// Algorithm ids below this judge every frame; from it on the frame's image
+// size must equal the configuration's.
+constexpr uint32_t kFirstSizedAlgorithm = 0x7A510005;
+// The own decision's alarm state.
+constexpr uint32_t kOwnAlarm = 128;
+// The RTP sequence number sits in bytes 2..3 of the header.
+constexpr int kSequenceOffset = 2;
+
+}  // namespace
+
+bool Plugin::frameFitsConfiguration() const {
+  if (currentAlgorithmId_ < kFirstSizedAlgorithm) return true;
+  return frame_.imageWidth == static_cast<uint32_t>(blockConfig_.imageWidth) &&
+         frame_.imageHeight == static_cast<uint32_t>(blockConfig_.imageHeight);
+}
+
+void Plugin::rebuildDetectorParameters() {
+  detectorParameters_.thresholdByte =
+      static_cast<uint8_t>(clampThresholdByte(thresholdToByte(static_cast<float>(blockConfig_.threshold))));
+  detectorParameters_.minimumObjectSize = static_cast<uint16_t>(blockConfig_.minObjectSize);
+  for (int r = 0; r < kMapRows; ++r) {
+    for (int c = 0; c < kMapColumns; ++c) detectorParameters_.mask[r][c] = blockConfig_.mask[r][c] != 0 ? 1 : 0;
+  }
+}
+
+void Plugin::reinitialiseDetector(int columns, int rows) {
+  // init fails only for a grid past 45 x 35, which no decoded map has; then
+  // setParameters refuses too and the detector keeps its state.
+  (void)detector_.init(columns, rows);
+  // A minimum above the grid keeps init's minimum of 1: the Part's behaviour.
+  (void)detector_.setParameters(detectorParameters_);
+}
+
+void Plugin::handOverToDetector() {
+  rebuildDetectorParameters();
+  reinitialiseDetector(blockConfig_.columns, blockConfig_.rows);
+}
+
+void Plugin::startDecodedFrame() {
+  std::memset(static_cast<void*>(&frame_), 0, sizeof frame_);
+  frame_.imageWidth = static_cast<uint32_t>(blockConfig_.imageWidth);
+  frame_.imageHeight = static_cast<uint32_t>(blockConfig_.imageHeight);
+  frame_.motionMap.cellWidth = blockConfig_.cellWidth;
+  frame_.motionMap.cellHeight = blockConfig_.cellHeight;
+  frame_.motionMap.originX = blockConfig_.originX;
+  frame_.motionMap.originY = blockConfig_.originY;
+  decoder_.attachFrame(&frame_);
+  lastMapColumns_ = 0;
+  lastMapRows_ = 0;
+}
+
+void Plugin::applyDecoderMode(uint32_t modeFlags, int layer) {
+  decoder_.setLayer(static_cast<uint8_t>(layer & 0xFF));
+  decoder_.expectLevels(false);
+  if ((modeFlags & ModeFlag::kOwnDecision) != 0) {
+    rebuildDetectorParameters();
+    (void)detector_.setParameters(detectorParameters_);
+  }
+  if (layer != 0) decoder_.expectLevels(true);
+}
+
+void Plugin::processVcaData(Time64 time, const uint8_t* data, int length, const uint8_t* rtpHeader) {
+  lock::ScopedLock guard(&lock_);
+  // TODO(log): "processVcaData " and the length, mask 0x8008.
+  lastTime_ = time;
+  // The drawing surface's frame time takes time.ticks() here (the surface lands separately).
+
+  bool gap = true;
+  if (rtpHeader != nullptr) {
+    const uint16_t sequence = byte_order::loadBE16(rtpHeader + kSequenceOffset);
+    // TODO(log): "sequence number: " and the number, mask 0x0210.
+    // 16-bit arithmetic: 65535 is followed by 0 without a gap.
+    gap = sequence != static_cast<uint16_t>(lastSequence_ + 1);
+    lastSequence_ = sequence;
+  }
+  if ((modeFlags_ & ModeFlag::kDisplayMask) == 0) return;
+
+  // A malformed payload leaves the frame as decoded so far; it is not reported.
+  (void)decoder_.decode(data, length, gap);
+
+  MotionMap& map = frame_.motionMap;
+  if ((modeFlags_ & ModeFlag::kOwnDecision) != 0 && frameFitsConfiguration()) {
+    if (map.valid != 1) {
+      // No new map in this packet: the frame's current state is taken silently.
+      lastAlarmState_ = frame_.alarmBits;
+      return;
+    }
+    // TODO(log): "valid motionMap received" (0x8010) and the map (0x8040).
+    if (map.columns != lastMapColumns_ || map.rows != lastMapRows_) {
+      lastMapColumns_ = map.columns;
+      lastMapRows_ = map.rows;
+      reinitialiseDetector(map.columns, map.rows);
+    }
+    int alarm = 0;
+    if (detector_.evaluate(map, &alarm, map.cells) != 0) {
+      // setConfiguration or applySettings re-initialised the detector with the
+      // configuration's grid while the maps keep theirs: take the map's grid
+      // again, so the refusal cannot stick to every later frame.
+      reinitialiseDetector(map.columns, map.rows);
+      if (detector_.evaluate(map, &alarm, map.cells) != 0) alarm = 0;
+    }
+    map.valid = 0;
+    frame_.alarmBits = alarm != 0 ? kOwnAlarm : 0;
+  } else {
+    // TODO(log): the map, mask 0x8040, valid or not.
+  }
+
+  // The display plane takes the frame here: C_DisplayVCAInfo::update(&frame_).
+
+  if (alarmCallback_ != nullptr && frame_.alarmBits != lastAlarmState_) {
+    if (frame_.alarmBits != 0) alarmStart_ = time;
+    // TODO(log): "Alarm ", the time (Time64::formatDefault), ": 0x" and the state, mask 0x0408.
+    alarmCallback_(alarmContext_, time, frame_.alarmBits);
+  }
+  lastAlarmState_ = frame_.alarmBits;
+}
+
+}  // namespace ZelmovPlus
