@@ -21,3 +21,37 @@ inline constexpr char kRuleLogNamePattern[] = "%s/rule-%04d-%02d-%02d-%02d-%02d-
 inline constexpr char kRuleLogOpenMode[] = "w";
 
 }  // namespace foundation_texts
+
+// Allocation tags handed to trackedAlloc and trackedFree: the source file name
+// and the line of the allocating operation.
+namespace foundation_texts::alloc_tag {
+
+struct Site {
+  const char* file;
+  int line;
+};
+
+inline constexpr const char* kSmartmPtrFile = "rule_engine/smartmptr";
+inline constexpr const char* kMstringFile = "mstring";
+
+// Reference-counted buffers: control blocks and the base class's buffer release.
+inline constexpr Site kControlBlockAlloc{kSmartmPtrFile, 74};
+inline constexpr Site kControlBlockFree{kSmartmPtrFile, 44};
+inline constexpr Site kSmartmPtrBufferFree{kSmartmPtrFile, 55};
+
+// Narrow strings.
+inline constexpr Site kMstringBufferFree{kMstringFile, 434};
+inline constexpr Site kMstringByteCopy{kMstringFile, 94};
+inline constexpr Site kMstringIntCapacity{kMstringFile, 106};
+inline constexpr Site kMstringUnsignedCapacity{kMstringFile, 117};
+inline constexpr Site kMstringCountedConcat{kMstringFile, 140};
+inline constexpr Site kMstringDeepCopy{kMstringFile, 481};
+inline constexpr Site kMstringCopyWith{kMstringFile, 498};
+inline constexpr Site kMstringConcat{kMstringFile, 1084};
+
+// Alignment, tag and flags of every string and control-block allocation.
+inline constexpr unsigned kAlignment = 8;
+inline constexpr unsigned kTag = 1;
+inline constexpr unsigned kFlags = 0;
+
+}  // namespace foundation_texts::alloc_tag

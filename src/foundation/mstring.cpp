@@ -5,7 +5,9 @@
 #include <cstring>
 #include <limits>
 
-#include "foundation/alloc_tags.h"
+#include "foundation/foundation_texts.h"
+
+namespace alloc_tag = foundation_texts::alloc_tag;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/alloc_tags.h"
+#include "foundation/foundation_texts.h"
 #include "foundation/smartm_ptr.h"
 
 class mstring : public smartm_ptr<char> {
@@ -48,7 +48,7 @@ class mstring : public smartm_ptr<char> {
   mstring(smartm_allocator* allocator, int count, const Parts&... parts) : smartm_ptr<char>(allocator) {
     const mstring* list[] = {&parts...};
     const size_t wanted = count < 0 ? 0 : static_cast<size_t>(count);
-    join(list, wanted < sizeof...(Parts) ? wanted : sizeof...(Parts), alloc_tag::kMstringCountedConcat.line);
+    join(list, wanted < sizeof...(Parts) ? wanted : sizeof...(Parts), foundation_texts::alloc_tag::kMstringCountedConcat.line);
   }
   ~mstring() { release(); }
 

@@ -3,7 +3,9 @@
 
 #include <new>
 
-#include "foundation/alloc_tags.h"
+#include "foundation/foundation_texts.h"
+
+namespace alloc_tag = foundation_texts::alloc_tag;
 
 template <typename T>
 smartm_ptr<T>::smartm_ptr(const smartm_ptr& other)

@@ -1,6 +1,12 @@
 // Lifecycle, mode and callbacks of the plug-in object.
 #include "plugin/plugin.h"
 
+#include <cstdio>
+
+#include "foundation/registry_settings.h"
+#include "platform/win_time.h"
+#include "plugin/plugin_texts.h"
+
 namespace ZelmovPlus {
 
 namespace {
@@ -31,6 +37,7 @@ Plugin::Plugin(const char* /*folder*/, const char* /*language*/, RepaintCallback
   propertyPanel_ = nullptr;
   (void)setAlgorithm(kInitialAlgorithm, nullptr, 0);
   settingsCallback_ = nullptr;
+  openLog();
   alarmCallback_ = nullptr;
   alarmStart_ = Time64(0);
   lastTime_ = Time64(0);
@@ -42,6 +49,25 @@ Plugin::Plugin(const char* /*folder*/, const char* /*language*/, RepaintCallback
 Plugin::~Plugin() {
   detector_.reset();
   factory_ = nullptr;
+}
+
+void Plugin::openLog() {
+  log_.level = getVcaLogLevel();
+  char folder[kLogPathBufferSize];
+  (void)getVcaLogPath(folder, sizeof(folder));
+  logFileName_[0] = 0;
+  if (folder[0] == 0) return;
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  const char* prefix = searchPlugin_ ? plugin_texts::kLogPrefixSearch : plugin_texts::kLogPrefixDisplay;
+  const int written = std::snprintf(logFileName_, sizeof(logFileName_), plugin_texts::kLogNamePattern, folder, prefix,
+                                    now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
+  // A name cut at the member's size would name another file: make none.
+  if (written < 0 || static_cast<size_t>(written) >= sizeof(logFileName_)) {
+    logFileName_[0] = 0;
+    return;
+  }
+  if (PluginLog::levelOpens(log_.level)) log_.open(mstring(logFileName_, false));
 }
 
 int Plugin::setAlgorithm(uint32_t algorithmId, const uint8_t* data, int length) {
@@ -81,8 +107,9 @@ void Plugin::setMode(int displayMode, uint32_t modeFlags, int layer) {
   lastAlarmState_ = 0;
 }
 
-int Plugin::setConfiguration(uint32_t /*algorithmId*/, const uint8_t* /*data*/, int /*length*/) {
+int Plugin::setConfiguration(uint32_t algorithmId, const uint8_t* /*data*/, int /*length*/) {
   lock::ScopedLock guard(&lock_);
+  logLine(plugin_texts::LogMask::kEntry, plugin_texts::kLogConfigureAlg, LogHex{algorithmId});
   return -1;
 }
 

@@ -4,9 +4,11 @@
 // factory. Members are declared in construction order, so that their
 // destruction runs in the reverse order the object's teardown needs.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/lock.h"
+#include "foundation/plugin_log.h"
 #include "plugin/block_config.h"
 #include "plugin/metadata_decoder.h"
 #include "plugin/motion_block_detector.h"
@@ -32,6 +34,9 @@ inline constexpr int kEditingConfig = 6;
 // The host's timer command and the tick the planes receive for it.
 inline constexpr uint32_t kTimerCommand = 0x8011;
 inline constexpr uint32_t kPlaneTick = 0x10000001;
+
+// Characters of the log file name member, terminator included.
+inline constexpr size_t kLogFileNameSize = 1024;
 
 // What onMessage does with one host message.
 enum class MessageRoute { kDrop, kTick, kForward };
@@ -68,6 +73,17 @@ class Plugin final : public VcaUiPluginBase {
   [[nodiscard]] lock::MutexI* pluginLock() { return &lock_; }
   [[nodiscard]] const BlockConfig& blockConfig() const { return blockConfig_; }
   [[nodiscard]] uint32_t currentAlgorithmId() const { return currentAlgorithmId_; }
+  // The log file's path built at construction ("" without a log folder).
+  [[nodiscard]] const char* logFileName() const { return logFileName_; }
+
+  // One plug-in log line: the parts as given (LogHex for hexadecimal numbers),
+  // then a line end; written only when the log is open and its level holds
+  // every bit of `mask` (plugin_texts::LogMask). Caller holds the lock where
+  // the operation does.
+  template <typename... Parts>
+  void logLine(uint32_t mask, const Parts&... parts) {
+    log_.writeLine(mask, parts...);
+  }
 
   // Metadata intake (plugin_intake.cpp). Under the lock, including the alarm
   // callback. A null RTP header counts as a gap (continuity unknown).
@@ -94,6 +110,11 @@ class Plugin final : public VcaUiPluginBase {
   // `length` is below 1, else the decoded bytes (a failed decode keeps what
   // the decoder left). Always 0. Caller holds the lock.
   int setAlgorithm(uint32_t algorithmId, const uint8_t* data, int length);
+  // Reads the log level and folder, builds the log file name and opens the log
+  // when the level has a severity and a category bit. Without a folder, or
+  // when the name would not fit its member, no file is made. Caller holds the
+  // lock.
+  void openLog();
 
   // Detector hand-over, after every change of the block configuration:
   // parameters rebuilt from it, init with its grid, then the parameters.
@@ -127,6 +148,8 @@ class Plugin final : public VcaUiPluginBase {
   // block editor, plug-in log
   bool searchPlugin_;
   int displayMode_ = 0;
+  char logFileName_[kLogFileNameSize] = {};
+  PluginLog log_;  // closed after the lock is destroyed
   lock::Mutex lock_;
 
   // --- set while holding the lock ---

@@ -1,7 +1,8 @@
 // Texts of the motion plug-in: module and file names, translation contexts,
-// style file names and sections. Code and tests both use these, so a text is
-// written once.
+// style file names and sections, the plug-in log's file name and lines. Code
+// and tests both use these, so a text is written once.
 #pragma once
+#include <cstdint>
 
 namespace plugin_texts {
 
@@ -22,5 +23,31 @@ inline constexpr char kContextBlockEditorSettings[] = "BlockEditorSettings";
 inline constexpr char kTsName[] = "name";
 inline constexpr char kTsSource[] = "source";
 inline constexpr char kTsTranslation[] = "translation";
+
+// Log file: folder, prefix, year, month, day, hour, minute, second (local time).
+inline constexpr char kLogNamePattern[] = "%s/plugin_zelmov-%s%04d-%02d-%02d-%02d-%02d-%02d.log";
+inline constexpr char kLogPrefixDisplay[] = "";
+inline constexpr char kLogPrefixSearch[] = "search-";  // no repaint callback
+
+// Masks of the log lines: one severity bit (7..0) and one category bit (23..8).
+namespace LogMask {
+inline constexpr uint32_t kEntry = 0x8008;           // entry points of the host operations
+inline constexpr uint32_t kMotionMapValid = 0x8010;  // a valid motion map arrived
+inline constexpr uint32_t kMotionMapCells = 0x8040;  // the motion map, row by row
+inline constexpr uint32_t kDumpWritten = 0x2040;     // a configuration dump was written
+inline constexpr uint32_t kAlarm = 0x0408;           // an alarm state change
+inline constexpr uint32_t kSequence = 0x0210;        // the RTP sequence number
+}  // namespace LogMask
+
+// Line texts; each line is the text, then its value where one follows.
+inline constexpr char kLogConfigureAlg[] = "configure alg: 0x";        // algorithm id, hex
+inline constexpr char kLogConfigureConfig[] = "configure config: 0x";  // configuration version, hex
+inline constexpr char kLogDumpWritten[] = " written";                  // after the dump file's name
+inline constexpr char kLogProcessVcaData[] = "processVcaData ";        // packet length
+inline constexpr char kLogSequenceNumber[] = "sequence number: ";      // RTP sequence number
+inline constexpr char kLogValidMotionMap[] = "valid motionMap received";
+inline constexpr char kLogMotionMapCellEnd[] = " ";  // after each cell's value
+inline constexpr char kLogAlarm[] = "Alarm ";        // then the packet time
+inline constexpr char kLogAlarmState[] = ": 0x";     // then the new state, hex
 
 }  // namespace plugin_texts

@@ -1,0 +1,159 @@
+// The plug-in object's log: read from the registry at construction, named by
+// the local time of creation, opened only for levels with a severity and a
+// category bit, shared by objects created in the same second.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/win_registry.h"
+#include "platform/win_time.h"
+#include "plugin/plugin.h"
+#include "plugin/plugin_texts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ZelmovPlus::Plugin;
+
+void noRepaint(void*, const Gdiplus::Rect*) {}
+
+constexpr char kVcaKey[] = "Software\\Quelt\\VCA";
+constexpr char kExpectedName[] = "plugin_zelmov-2020-11-09-14-05-03.log";
+constexpr char kExpectedSearchName[] = "plugin_zelmov-search-2020-11-09-14-05-03.log";
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::vector<std::string> filesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+class PluginLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zelmov-plugin-log-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    const SYSTEMTIME local{2020, 11, 1, 9, 14, 5, 3, 250};
+    platformSetFixedClock(&local, &local);
+    platformRegistryClear();
+  }
+  void TearDown() override {
+    platformRegistryClear();
+    platformSetFixedClock(nullptr, nullptr);
+    fs::remove_all(dir_);
+  }
+  void setLog(uint32_t level, const std::string& folder) {
+    platformRegistrySetDword(HKEY_CURRENT_USER, kVcaKey, "VcaLogLevel", level);
+    platformRegistrySetString(HKEY_CURRENT_USER, kVcaKey, "VcaLogPath", folder.c_str());
+  }
+  fs::path dir_;
+};
+
+std::string configureLine(uint32_t id) {
+  std::ostringstream line;
+  line << plugin_texts::kLogConfigureAlg << std::hex << id << "\n";
+  return line.str();
+}
+
+TEST_F(PluginLogTest, EntryLinesAreWrittenAndMotionMapLinesAreNot) {
+  setLog(0x8008, dir_.string());
+  {
+    Plugin plugin(nullptr, nullptr, noRepaint, nullptr, nullptr);
+    const fs::path expected = dir_ / kExpectedName;
+    EXPECT_EQ(std::string(plugin.logFileName()), expected.string());
+    ASSERT_TRUE(fs::exists(expected));
+    (void)plugin.setConfiguration(0x7A510F08, nullptr, 0);
+    plugin.logLine(plugin_texts::LogMask::kMotionMapValid, plugin_texts::kLogValidMotionMap);
+    plugin.logLine(plugin_texts::LogMask::kEntry, plugin_texts::kLogProcessVcaData, 42);
+    EXPECT_EQ(readFile(expected), configureLine(0x7A510F08) + plugin_texts::kLogProcessVcaData + "42\n");
+  }
+  EXPECT_EQ(filesIn(dir_), std::vector<std::string>{kExpectedName});
+}
+
+TEST_F(PluginLogTest, LevelWithoutSeverityOrCategoryCreatesNoFile) {
+  for (uint32_t level : {0x0008u, 0x8000u, 0x40000u, 0u}) {
+    setLog(level, dir_.string());
+    Plugin plugin(nullptr, nullptr, noRepaint, nullptr, nullptr);
+    (void)plugin.setConfiguration(0x7A510008, nullptr, 0);
+    // The name is still built: configuration dumps are named after it.
+    EXPECT_EQ(std::string(plugin.logFileName()), (dir_ / kExpectedName).string()) << std::hex << level;
+    EXPECT_TRUE(fs::is_empty(dir_)) << std::hex << level;
+  }
+}
+
+TEST_F(PluginLogTest, WithoutAFolderNoNameAndNoFile) {
+  platformRegistrySetDword(HKEY_CURRENT_USER, kVcaKey, "VcaLogLevel", 0x8008);
+  Plugin plugin(nullptr, nullptr, noRepaint, nullptr, nullptr);
+  EXPECT_STREQ(plugin.logFileName(), "");
+  (void)plugin.setConfiguration(0x7A510008, nullptr, 0);
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(PluginLogTest, MissingFolderCreatesNothingAndWritesAreIgnored) {
+  const fs::path missing = dir_ / "not-there";
+  setLog(0x8008, missing.string());
+  Plugin plugin(nullptr, nullptr, noRepaint, nullptr, nullptr);
+  EXPECT_EQ(plugin.setConfiguration(0x7A510008, nullptr, 0), -1);
+  plugin.logLine(plugin_texts::LogMask::kEntry, "ignored");
+  EXPECT_EQ(plugin.modeFlags(), 0xFF01u);  // works as without a log
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(PluginLogTest, ObjectsCreatedInTheSameSecondAppendToOneFile) {
+  setLog(0x8008, dir_.string());
+  {
+    Plugin first(nullptr, nullptr, noRepaint, nullptr, nullptr);
+    Plugin second(nullptr, nullptr, noRepaint, nullptr, nullptr);
+    (void)first.setConfiguration(1, nullptr, 0);
+    (void)second.setConfiguration(2, nullptr, 0);
+    (void)first.setConfiguration(3, nullptr, 0);
+  }
+  EXPECT_EQ(filesIn(dir_), std::vector<std::string>{kExpectedName});
+  EXPECT_EQ(readFile(dir_ / kExpectedName), configureLine(1) + configureLine(2) + configureLine(3));
+}
+
+TEST_F(PluginLogTest, SearchPluginGetsItsPrefix) {
+  setLog(0x8008, dir_.string());
+  {
+    Plugin search(nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(search.isSearchPlugin());
+    (void)search.setConfiguration(0x7A510008, nullptr, 0);
+  }
+  EXPECT_EQ(filesIn(dir_), std::vector<std::string>{kExpectedSearchName});
+  EXPECT_EQ(readFile(dir_ / kExpectedSearchName), configureLine(0x7A510008));
+}
+
+// A folder whose file name would pass the 1024-character member is not cut to
+// some other path inside it: no file at all.
+TEST_F(PluginLogTest, NameThatWouldBeCutOpensNothing) {
+  fs::path deep = dir_;
+  while (deep.string().size() < 1000) deep /= std::string(100, 'd');
+  // Cut back so that the folder fits the registry buffer but the name does not.
+  std::string folder = deep.string().substr(0, 1000);
+  while (folder.back() == '/') folder.pop_back();
+  fs::create_directories(folder);
+  ASSERT_LT(folder.size(), ZelmovPlus::kLogFileNameSize);
+  ASSERT_GE(folder.size() + 1 + std::string(kExpectedName).size(), ZelmovPlus::kLogFileNameSize);
+  setLog(0x8008, folder);
+  Plugin plugin(nullptr, nullptr, noRepaint, nullptr, nullptr);
+  (void)plugin.setConfiguration(0x7A510008, nullptr, 0);
+  EXPECT_STREQ(plugin.logFileName(), "");
+  EXPECT_TRUE(filesIn(dir_).empty());
+}
+
+}  // namespace
