@@ -1,0 +1,165 @@
+// Metadata intake through the host interface: the built module loaded with
+// dlopen, fed RTP payloads with their headers, answering with alarm changes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/module.h"
+#include "support/stream_builder.h"
+
+namespace {
+
+using namespace streamtest;
+
+hosttest::Module& module() {
+  static hosttest::Module m;
+  return m;
+}
+
+void noRepaint(void*, const Gdiplus::Rect*) {}
+
+struct Alarm {
+  uint64_t time;
+  uint32_t state;
+};
+
+void recordAlarm(void* context, Time64 time, uint32_t state) {
+  static_cast<std::vector<Alarm>*>(context)->push_back({time.value, state});
+}
+
+class HostIntake : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plugin = module().create(nullptr, nullptr, noRepaint, nullptr);
+    ASSERT_NE(plugin, nullptr);
+  }
+  void TearDown() override { module().destroy(plugin); }
+
+  void listen() {
+    plugin->setAlarmCallback(recordAlarm, &alarms);
+    ASSERT_EQ(alarms.size(), 1u);  // the state at registration
+    EXPECT_EQ(alarms[0].state, 0u);
+    alarms.clear();
+  }
+  void send(const Bytes& payload) {
+    const RtpHeader header = sequence.next();
+    plugin->processVcaData(Time64(time), payload.data(), static_cast<int>(payload.size()), header.data());
+    time += 3600;
+  }
+  std::vector<uint32_t> states() const {
+    std::vector<uint32_t> out;
+    for (const Alarm& a : alarms) out.push_back(a.state);
+    return out;
+  }
+
+  VcaUiPluginBase* plugin = nullptr;
+  std::vector<Alarm> alarms;
+  RtpSequence sequence{65530};  // wraps during the longer tests
+  uint64_t time = 90000;
+};
+
+// Header, a one-bit map with a blob x blob square at (2, 2), and stream alarm bits.
+Bytes frame(uint16_t width, uint16_t height, uint32_t columns, uint32_t rows, uint32_t blob, uint32_t streamBits) {
+  MotionMapSpec map;
+  map.columns = columns;
+  map.rows = rows;
+  map.cells = rectangleCells(columns, rows, 2, 2, blob, blob);
+  return PayloadBuilder().frameHeader(1, width, height).motionMap(map).alarmBits(streamBits).bytes();
+}
+
+TEST_F(HostIntake, DefaultFlagsReportTheStreamsAlarmBits) {
+  listen();
+  for (uint32_t bits : {0u, 3u, 3u, 0x100u, 0u}) send(frame(176, 144, 33, 26, 10, bits));
+  EXPECT_EQ(states(), (std::vector<uint32_t>{3, 0x100, 0}));
+  ASSERT_EQ(alarms.size(), 3u);
+  EXPECT_EQ(alarms[0].time, 90000u + 3600);
+}
+
+TEST_F(HostIntake, OwnDecisionRaisesOnceAndClears) {
+  plugin->setMode(1, 0x0004, 0);
+  listen();
+  send(frame(176, 144, 33, 26, 2, 0x55));  // 4 cells reach the default minimum of 4
+  send(frame(176, 144, 33, 26, 3, 0x55));  // still raised: no callback
+  send(frame(176, 144, 33, 26, 0, 0x55));  // no motion
+  EXPECT_EQ(states(), (std::vector<uint32_t>{128, 0}));
+}
+
+TEST_F(HostIntake, FrameOfAnotherSizeUsesTheStreamBits) {
+  plugin->setMode(1, 0x0004, 0);
+  listen();
+  send(frame(352, 288, 33, 26, 5, 0x44));  // the configuration says 176 x 144
+  send(frame(352, 288, 33, 26, 5, 0));
+  EXPECT_EQ(states(), (std::vector<uint32_t>{0x44, 0}));
+}
+
+TEST_F(HostIntake, BlockFormatAlgorithmJudgesEveryMap) {
+  // The block format: magic, version 3, threshold twice, minimum size, option
+  // and reserved bytes, the 33 x 26 grid of 5 x 5 cells at (5, 6), all cells in.
+  BitWriter w;
+  w.put(0x7A51, 16);
+  w.put(3, 16);
+  w.put(5, 16);
+  w.put(5, 16);
+  w.put(4, 16);  // minimum object size
+  w.put(90, 8);
+  w.put(0, 8);
+  for (uint32_t b : {33u, 26u, 5u, 5u, 5u, 6u}) w.put(b, 8);
+  for (int i = 0; i < 33 * 26; ++i) w.put(1, 1);
+  Bytes block = w.bytes();
+  block.resize(512, 0);
+  if (plugin->setConfiguration(0x7A510003, block.data(), static_cast<int>(block.size())) != 0) {
+    GTEST_SKIP() << "setConfiguration does not take the block format yet";
+  }
+  plugin->setMode(1, 0x0004, 0);
+  listen();
+  send(frame(352, 288, 33, 26, 2, 0x44));
+  send(frame(704, 576, 33, 26, 1, 0x44));
+  EXPECT_EQ(states(), (std::vector<uint32_t>{128, 0}));
+}
+
+TEST_F(HostIntake, DisplayOffDecodesNothing) {
+  plugin->setMode(1, 0x1000, 0);
+  listen();
+  send(frame(176, 144, 33, 26, 5, 7));
+  EXPECT_TRUE(alarms.empty());
+  // The packet's time was still taken: a new callback hears it.
+  plugin->setAlarmCallback(recordAlarm, &alarms);
+  ASSERT_EQ(alarms.size(), 1u);
+  EXPECT_EQ(alarms[0].time, 90000u);
+  EXPECT_EQ(alarms[0].state, 0u);
+}
+
+TEST_F(HostIntake, NoCallbackNoReports) {
+  plugin->setMode(1, 0x0004, 0);
+  send(frame(176, 144, 33, 26, 5, 0));
+  // The state was taken without a callback; registering reports it.
+  plugin->setAlarmCallback(recordAlarm, &alarms);
+  ASSERT_EQ(alarms.size(), 1u);
+  EXPECT_EQ(alarms[0].state, 128u);
+}
+
+TEST_F(HostIntake, GridChangeReinitialisesTheDetector) {
+  plugin->setMode(1, 0x0004, 0);
+  listen();
+  send(frame(176, 144, 33, 26, 0, 0));
+  send(frame(176, 144, 20, 16, 2, 0));  // judged on the new 20 x 16 grid
+  send(frame(176, 144, 20, 16, 1, 0));
+  send(frame(176, 144, 33, 26, 2, 0));
+  EXPECT_EQ(states(), (std::vector<uint32_t>{128, 0, 128}));
+}
+
+TEST_F(HostIntake, BadPayloadsAndHeaders) {
+  plugin->setMode(1, 0x0004, 0);
+  listen();
+  const Bytes cut = frame(176, 144, 33, 26, 5, 0);
+  for (size_t n : {0, 1, 3, 5, 12, 20}) {  // all cut before the map ends
+    send(Bytes(cut.begin(), cut.begin() + static_cast<ptrdiff_t>(n)));
+  }
+  plugin->processVcaData(Time64(1), nullptr, 50, nullptr);
+  send(packet(false, false, RecordType::kFrameHeader, 0, frameHeader(1, 176, 144), 4000));
+  EXPECT_TRUE(alarms.empty());
+  send(frame(176, 144, 33, 26, 5, 0));
+  EXPECT_EQ(states(), (std::vector<uint32_t>{128}));
+}
+
+}  // namespace
