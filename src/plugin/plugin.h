@@ -84,6 +84,8 @@ class Plugin final : public VcaUiPluginBase {
   void logLine(uint32_t mask, const Parts&... parts) {
     log_.writeLine(mask, parts...);
   }
+  // Whether a line with `mask` would be written: lets callers skip building it.
+  [[nodiscard]] bool logWants(uint32_t mask) const { return log_.wants(mask); }
 
   // Metadata intake (plugin_intake.cpp). Under the lock, including the alarm
   // callback. A null RTP header counts as a gap (continuity unknown).

@@ -3,10 +3,12 @@
 // (the own motion block detector or the stream's alarm bits), and reports
 // changes to the host's alarm callback. Also the detector hand-over and the
 // decoder's share of setMode and setAlgorithm.
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/byte_order.h"
 #include "plugin/plugin.h"
+#include "plugin/plugin_texts.h"
 
 namespace ZelmovPlus {
 
@@ -19,6 +21,25 @@ constexpr uint32_t kFirstSizedAlgorithm = 0x7A510005;
 constexpr uint32_t kOwnAlarm = 128;
 // The RTP sequence number sits in bytes 2..3 of the header.
 constexpr int kSequenceOffset = 2;
+
+// One log line per map row: each cell's value followed by " ".
+void logMotionMap(Plugin& plugin, const MotionMap& map) {
+  if (!plugin.logWants(plugin_texts::LogMask::kMotionMapCells)) return;
+  const int rows = map.rows < kMapRows ? map.rows : kMapRows;
+  const int columns = map.columns < kMapColumns ? map.columns : kMapColumns;
+  char line[kMapColumns * 4 + 1];  // "255 " per cell
+  for (int r = 0; r < rows; ++r) {
+    size_t used = 0;
+    for (int c = 0; c < columns; ++c) {
+      const int n = std::snprintf(line + used, sizeof(line) - used, "%u%s", static_cast<unsigned>(map.cells[r][c]),
+                                  plugin_texts::kLogMotionMapCellEnd);
+      if (n < 0 || static_cast<size_t>(n) >= sizeof(line) - used) break;
+      used += static_cast<size_t>(n);
+    }
+    line[used] = 0;
+    plugin.logLine(plugin_texts::LogMask::kMotionMapCells, line);
+  }
+}
 
 }  // namespace
 
@@ -75,14 +96,14 @@ void Plugin::applyDecoderMode(uint32_t modeFlags, int layer) {
 
 void Plugin::processVcaData(Time64 time, const uint8_t* data, int length, const uint8_t* rtpHeader) {
   lock::ScopedLock guard(&lock_);
-  // TODO(log): "processVcaData " and the length, mask 0x8008.
+  logLine(plugin_texts::LogMask::kEntry, plugin_texts::kLogProcessVcaData, length);
   lastTime_ = time;
   // The drawing surface's frame time takes time.ticks() here (the surface lands separately).
 
   bool gap = true;
   if (rtpHeader != nullptr) {
     const uint16_t sequence = byte_order::loadBE16(rtpHeader + kSequenceOffset);
-    // TODO(log): "sequence number: " and the number, mask 0x0210.
+    logLine(plugin_texts::LogMask::kSequence, plugin_texts::kLogSequenceNumber, sequence);
     // 16-bit arithmetic: 65535 is followed by 0 without a gap.
     gap = sequence != static_cast<uint16_t>(lastSequence_ + 1);
     lastSequence_ = sequence;
@@ -99,7 +120,8 @@ void Plugin::processVcaData(Time64 time, const uint8_t* data, int length, const 
       lastAlarmState_ = frame_.alarmBits;
       return;
     }
-    // TODO(log): "valid motionMap received" (0x8010) and the map (0x8040).
+    logLine(plugin_texts::LogMask::kMotionMapValid, plugin_texts::kLogValidMotionMap);
+    logMotionMap(*this, map);
     if (map.columns != lastMapColumns_ || map.rows != lastMapRows_) {
       lastMapColumns_ = map.columns;
       lastMapRows_ = map.rows;
@@ -116,14 +138,18 @@ void Plugin::processVcaData(Time64 time, const uint8_t* data, int length, const 
     map.valid = 0;
     frame_.alarmBits = alarm != 0 ? kOwnAlarm : 0;
   } else {
-    // TODO(log): the map, mask 0x8040, valid or not.
+    logMotionMap(*this, map);  // valid or not
   }
 
   // The display plane takes the frame here: C_DisplayVCAInfo::update(&frame_).
 
   if (alarmCallback_ != nullptr && frame_.alarmBits != lastAlarmState_) {
     if (frame_.alarmBits != 0) alarmStart_ = time;
-    // TODO(log): "Alarm ", the time (Time64::formatDefault), ": 0x" and the state, mask 0x0408.
+    if (logWants(plugin_texts::LogMask::kAlarm)) {
+      char when[32];
+      logLine(plugin_texts::LogMask::kAlarm, plugin_texts::kLogAlarm, Time64::formatDefault(time, when, sizeof(when)),
+              plugin_texts::kLogAlarmState, LogHex{frame_.alarmBits});
+    }
     alarmCallback_(alarmContext_, time, frame_.alarmBits);
   }
   lastAlarmState_ = frame_.alarmBits;

@@ -14,6 +14,7 @@
 #include "platform/win_time.h"
 #include "plugin/plugin.h"
 #include "plugin/plugin_texts.h"
+#include "support/stream_builder.h"
 
 namespace {
 
@@ -154,6 +155,41 @@ TEST_F(PluginLogTest, NameThatWouldBeCutOpensNothing) {
   (void)plugin.setConfiguration(0x7A510008, nullptr, 0);
   EXPECT_STREQ(plugin.logFileName(), "");
   EXPECT_TRUE(filesIn(dir_).empty());
+}
+
+void recordAlarm(void* context, Time64, uint32_t state) { static_cast<std::vector<uint32_t>*>(context)->push_back(state); }
+
+// processVcaData's lines with every bit of the level set: its entry line, the
+// sequence number, the valid-map line and the map row by row (own decision),
+// and the alarm change with the packet time.
+TEST_F(PluginLogTest, IntakeWritesItsLines) {
+  using namespace streamtest;
+  setLog(0xFFFFFF, dir_.string());
+  std::vector<uint32_t> alarms;
+  {
+    Plugin plugin(nullptr, nullptr, noRepaint, nullptr, nullptr);
+    plugin.setAlarmCallback(recordAlarm, &alarms);
+    plugin.setMode(1, 0x0004, 0);
+    MotionMapSpec map;
+    map.columns = 4;
+    map.rows = 3;
+    map.cells = rectangleCells(4, 3, 2, 1, 2, 2);
+    const Bytes payload = PayloadBuilder().frameHeader(1, 176, 144).motionMap(map).bytes();
+    const RtpHeader header = rtpHeader(513);
+    plugin.processVcaData(Time64(90000), payload.data(), static_cast<int>(payload.size()), header.data());
+    plugin.setMode(1, 0x0000, 0);  // display off: entry and sequence lines only
+    plugin.processVcaData(Time64(93600), payload.data(), 7, rtpHeader(514).data());
+    std::ostringstream expected;
+    expected << plugin_texts::kLogProcessVcaData << payload.size() << "\n"
+             << plugin_texts::kLogSequenceNumber << "513\n"
+             << plugin_texts::kLogValidMotionMap << "\n"
+             << "0 0 0 0 \n0 0 1 1 \n0 0 1 1 \n"
+             << plugin_texts::kLogAlarm << "2000.01.01T00:00:01.000" << plugin_texts::kLogAlarmState << "80\n"
+             << plugin_texts::kLogProcessVcaData << "7\n"
+             << plugin_texts::kLogSequenceNumber << "514\n";
+    EXPECT_EQ(readFile(dir_ / kExpectedName), expected.str());
+  }
+  EXPECT_EQ(alarms, (std::vector<uint32_t>{0, 128}));
 }
 
 }  // namespace
