@@ -9,3 +9,33 @@ namespace vcaconfig_texts {
 inline constexpr char kFormatNotSupported[] = "Format of tarsel id 0x%x not supported\n";
 
 }  // namespace vcaconfig_texts
+
+// Source tags of the configuration library's tracked allocations: a file name
+// and the line of the allocating operation.
+namespace vcaconfig_alloc {
+
+struct Site {
+  const char* file;
+  int line;
+};
+
+inline constexpr const char* kManagerFile = "VCAConfigManager";
+inline constexpr const char* kDecoderFile = "VCAConfigDecoder";
+inline constexpr const char* kEncoderFile = "VCAConfigEncoder";
+
+// Containers: clones and variable parts (the variable part's data buffer
+// comes from the ordinary heap).
+inline constexpr Site kConfigurationAlloc{kManagerFile, 212};
+inline constexpr Site kConfigurationFree{kManagerFile, 219};
+// Tag stream decoder and encoder made by their factories.
+inline constexpr Site kDecoderAlloc{kDecoderFile, 61};
+inline constexpr Site kDecoderFree{kDecoderFile, 68};
+inline constexpr Site kEncoderAlloc{kEncoderFile, 47};
+inline constexpr Site kEncoderFree{kEncoderFile, 54};
+
+// Alignment, tag and flags of these allocations.
+inline constexpr unsigned kAlignment = 8;
+inline constexpr unsigned kTag = 1;
+inline constexpr unsigned kFlags = 0;
+
+}  // namespace vcaconfig_alloc

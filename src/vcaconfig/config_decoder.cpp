@@ -1,0 +1,131 @@
+// The tag stream walk of C_VCAConfigDecoder and its heap factory.
+#include "vcaconfig/config_decoder.h"
+
+#include "foundation/tracked_alloc.h"
+#include "vcaconfig/vcaconfig_texts.h"
+
+namespace {
+// Tag ids whose long payloads carry a tag word.
+constexpr uint16_t kTagWordMask = 0xF000;
+constexpr uint16_t kTagWordFamily = 0x8000;
+constexpr uint32_t kTagWordMinLength = 4;  // the payload must be longer than this
+}  // namespace
+
+C_VCAConfigDecoder* C_VCAConfigDecoder::create() { return new C_VCAConfigDecoder(); }
+
+void* C_VCAConfigDecoder::operator new(size_t size) noexcept {
+  using namespace vcaconfig_alloc;
+  return trackedAlloc(kDecoderAlloc.file, kDecoderAlloc.line, size, kAlignment, kTag, kFlags);
+}
+
+void C_VCAConfigDecoder::operator delete(void* pointer) noexcept {
+  trackedFree(vcaconfig_alloc::kDecoderFree.file, vcaconfig_alloc::kDecoderFree.line, pointer);
+}
+
+bool C_VCAConfigDecoder::open(C_BitReader list) {
+  list_ = list;
+  valid_ = false;
+  version_ = 0;
+  uint32_t version = 0;
+  if (!list_.readU32(version)) return false;
+  version_ = version;
+  return nextTag();
+}
+
+bool C_VCAConfigDecoder::openTagList(C_BitReader list) {
+  list_ = list;
+  version_ = 0;
+  valid_ = false;
+  return nextTag();
+}
+
+bool C_VCAConfigDecoder::nextTag() {
+  valid_ = false;
+  payload_.clear();
+  tagStart_ = list_.current();
+  tagWord_ = 0;
+
+  uint16_t id = 0;
+  uint32_t length = 0;
+  if (!list_.readU16(id)) {
+    length_ = 0;
+    return false;
+  }
+  tagId_ = id;
+  if (!list_.readLength(length) || length > list_.bytesLeft()) {
+    length_ = 0;
+    return false;
+  }
+  length_ = length;
+  if (length > kTagWordMinLength && (id & kTagWordMask) == kTagWordFamily) {
+    if (!list_.peekU32(tagWord_)) return false;
+  }
+  payload_.set(list_.current(), length);
+  if (!list_.skipBytes(length)) return false;  // cannot fail: the room was tested above
+  if (id == kTagEnd && length == 0) return false;
+  valid_ = true;
+  return true;
+}
+
+bool C_VCAConfigDecoder::readNested(VCANested* record) {
+  if (record == nullptr || tagId_ != kTagNested || !valid_) return false;
+  uint8_t prefix = 0;
+  if (!payload_.readU8(prefix)) return false;
+  C_BitReader inner = payload_;
+  inner.rebase();
+  record->prefix = prefix;
+  record->inner = inner;
+  return true;
+}
+
+bool C_VCAConfigDecoder::readNestedConfig(C_BitReader* inner) {
+  if (inner == nullptr) return false;
+  VCANested nested{};
+  if (!readNested(&nested)) return false;
+  *inner = nested.inner;
+  return true;
+}
+
+// ------------------------------------------------------------ typed readers
+// The payload formats arrive with their own records; until then every typed
+// reader answers false without reading.
+
+bool C_VCAConfigDecoder::readTag8(VCATag8*) { return false; }
+bool C_VCAConfigDecoder::readCameraParameters(VCACameraParameters*) { return false; }
+bool C_VCAConfigDecoder::readTag26(VCATag26*) { return false; }
+bool C_VCAConfigDecoder::readScriptHeader(VCAScriptHeader*) { return false; }
+bool C_VCAConfigDecoder::readScript(VCAScript*) { return false; }
+bool C_VCAConfigDecoder::readTag20(VCATag20*) { return false; }
+bool C_VCAConfigDecoder::readTag10(VCATag10*) { return false; }
+bool C_VCAConfigDecoder::readTag2(VCATag2*) { return false; }
+bool C_VCAConfigDecoder::readTag29(VCATag29*) { return false; }
+bool C_VCAConfigDecoder::readTag21(VCATag21*) { return false; }
+bool C_VCAConfigDecoder::readTag13(VCATag13*) { return false; }
+bool C_VCAConfigDecoder::readTag19(VCATag19*) { return false; }
+bool C_VCAConfigDecoder::readTag3(VCATag3*) { return false; }
+bool C_VCAConfigDecoder::readTag4(VCATag4*) { return false; }
+bool C_VCAConfigDecoder::readTag5(VCATag5*) { return false; }
+bool C_VCAConfigDecoder::readTag6(VCATag6*) { return false; }
+bool C_VCAConfigDecoder::readTag11(VCATag11*) { return false; }
+bool C_VCAConfigDecoder::readTag12(VCATag12*) { return false; }
+bool C_VCAConfigDecoder::readTag4096(VCATag4096*) { return false; }
+bool C_VCAConfigDecoder::readTag4097(VCATag4097*) { return false; }
+bool C_VCAConfigDecoder::readTag34(VCATag34*) { return false; }
+bool C_VCAConfigDecoder::readTag32(VCATag32*) { return false; }
+bool C_VCAConfigDecoder::readTag64(VCATag64*) { return false; }
+bool C_VCAConfigDecoder::readTag65(VCATag65*) { return false; }
+bool C_VCAConfigDecoder::readTag66(VCATag66*) { return false; }
+bool C_VCAConfigDecoder::readTag67(VCATag67*) { return false; }
+bool C_VCAConfigDecoder::readTag68(VCATag68*) { return false; }
+bool C_VCAConfigDecoder::readTag77(VCATag77*) { return false; }
+bool C_VCAConfigDecoder::readTag69(VCATag69*) { return false; }
+bool C_VCAConfigDecoder::readTag70(VCATag70*) { return false; }
+bool C_VCAConfigDecoder::readTag71(VCATag71*) { return false; }
+bool C_VCAConfigDecoder::readTag72(VCATag72*) { return false; }
+bool C_VCAConfigDecoder::readTag63(VCATag63*) { return false; }
+bool C_VCAConfigDecoder::readTag73(VCATag73*) { return false; }
+bool C_VCAConfigDecoder::readTag78(VCATag78*) { return false; }
+bool C_VCAConfigDecoder::readTag75(VCATag75*) { return false; }
+bool C_VCAConfigDecoder::readTag79(VCATag79*) { return false; }
+bool C_VCAConfigDecoder::readTag80(VCATag80*) { return false; }
+bool C_VCAConfigDecoder::readTag81(VCATag81*) { return false; }
