@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/win_types.h"
+
 namespace plugin_texts {
 
 // The module's name in its translation files' names.
@@ -49,5 +51,31 @@ inline constexpr char kLogValidMotionMap[] = "valid motionMap received";
 inline constexpr char kLogMotionMapCellEnd[] = " ";  // after each cell's value
 inline constexpr char kLogAlarm[] = "Alarm ";        // then the packet time
 inline constexpr char kLogAlarmState[] = ": 0x";     // then the new state, hex
+
+// Style folder under the host folder, its two style files (dark and light
+// background) and the icon font registered from it.
+inline constexpr char kStyleFolder[] = "\\style";
+inline constexpr char kStyleFileDark[] = "style\\0\\style.xml";
+inline constexpr char kStyleFileLight[] = "style\\1\\style.xml";
+inline constexpr char kIconFontFile[] = "Quelt-Icon.ttf";
+inline constexpr char kPathSeparator = '\\';
+
+// Elements and attributes of a style file.
+inline constexpr char kStyleColour[] = "color";
+inline constexpr char kStyleFonts[] = "fonts";
+inline constexpr char kStyleFont[] = "font";
+inline constexpr char kStyleBackground[] = "background";
+inline constexpr char kStyleForeground[] = "foreground";
+inline constexpr char kStylePen[] = "pen";
+inline constexpr char kStyleId[] = "id";
+inline constexpr char kStyleSize[] = "size";
+inline constexpr char kStyleMin[] = "min";
+inline constexpr char kStyleMax[] = "max";
+
+// Default font faces.
+inline constexpr char kFaceArial[] = "Arial";
+inline constexpr char kFaceIcon[] = "Quelt Icon";
+// The text whose extent a created font records.
+inline constexpr WCHAR kDigitSample[] = u"0123456789";
 
 }  // namespace plugin_texts

@@ -14,12 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <pugixml.hpp>
 #include <vector>
 
 #include "platform/win_string.h"
 #include "plugin/plugin_texts.h"
+#include "plugin/ui/small_file.h"
 
 namespace {
 
@@ -63,21 +63,6 @@ std::string_view codeOf(std::string_view language) { return language.substr(0, l
 // A code that names a file in the folder, not one elsewhere.
 bool isSafeCode(std::string_view code) {
   return code.find('/') == std::string_view::npos && code.find('\\') == std::string_view::npos;
-}
-
-// Reads a whole file of at most kTsMaxFileSize bytes; false when it cannot be
-// opened or read, or is larger.
-bool readFile(const char* path, std::vector<char>& out) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), &std::fclose);
-  if (!file) return false;
-  out.clear();
-  char chunk[4096];
-  for (;;) {
-    const size_t n = std::fread(chunk, 1, sizeof(chunk), file.get());
-    if (n > kTsMaxFileSize - out.size()) return false;
-    out.insert(out.end(), chunk, chunk + n);
-    if (n < sizeof(chunk)) return std::ferror(file.get()) == 0;
-  }
 }
 
 }  // namespace
@@ -124,7 +109,7 @@ const WCHAR* TranslationCatalog::lookup(const char* context, const WCHAR* source
 
 bool TranslationCatalog::parseFile(const char* path) {
   std::vector<char> bytes;
-  if (path == nullptr || !readFile(path, bytes)) return false;
+  if (!readSmallFile(path, kTsMaxFileSize, bytes)) return false;
   return parseText(bytes.data(), bytes.size());
 }
 
