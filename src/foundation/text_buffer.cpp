@@ -223,54 +223,45 @@ bool TextBuffer::appendPointer(const void* pointer) {
   return true;
 }
 
-bool TextBuffer::appendFormat(const char* format, ...) {
-  if (readOnly_ || format == nullptr || room() < 2) return false;
-  va_list args;
-  va_start(args, format);
+bool TextBuffer::appendVPrinted(bool keepTerminator, const char* format, va_list args) {
+  if (readOnly_ || format == nullptr || room() < (keepTerminator ? 2u : 1u)) return false;
   va_list measure;
   va_copy(measure, args);
   // Measure first, so that a text that does not fit never touches the memory.
   const int needed = std::vsnprintf(nullptr, 0, format, measure);
   va_end(measure);
-  bool fitted = false;
-  if (needed > 0 && static_cast<unsigned>(needed) < room()) {
-    fitted = std::vsnprintf(data_ + length_, room(), format, args) == needed;
-    if (fitted) length_ += static_cast<unsigned>(needed);
+  if (needed <= 0) return false;
+  const auto n = static_cast<unsigned>(needed);
+  if (n < room()) {
+    const bool fitted = std::vsnprintf(data_ + length_, room(), format, args) == needed;
+    if (fitted) length_ += n;
     terminate();
+    return fitted;
   }
+  if (keepTerminator || n > room()) return false;
+  // The text fills the rest exactly: it is printed through scratch memory,
+  // since the formatter always wants room for a terminator.
+  char small[128];
+  char* scratch = n < sizeof(small) ? small : new (std::nothrow) char[static_cast<size_t>(n) + 1];
+  if (scratch == nullptr) return false;
+  const bool fitted = std::vsnprintf(scratch, static_cast<size_t>(n) + 1, format, args) == needed;
+  if (fitted) commit(scratch, n);
+  if (scratch != small) delete[] scratch;
+  return fitted;
+}
+
+bool TextBuffer::appendFormat(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const bool fitted = appendVPrinted(true, format, args);
   va_end(args);
   return fitted;
 }
 
 bool TextBuffer::appendPrinted(const char* format, ...) {
-  if (readOnly_ || format == nullptr || room() < 1) return false;
   va_list args;
   va_start(args, format);
-  va_list measure;
-  va_copy(measure, args);
-  const int needed = std::vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  bool fitted = false;
-  if (needed > 0 && static_cast<unsigned>(needed) <= room()) {
-    // The text may fill the rest exactly; then it is printed through scratch
-    // memory, since the formatter always wants room for a terminator.
-    char scratch[128];
-    if (static_cast<unsigned>(needed) < room()) {
-      fitted = std::vsnprintf(data_ + length_, room(), format, args) == needed;
-      if (fitted) length_ += static_cast<unsigned>(needed);
-      terminate();
-    } else if (static_cast<unsigned>(needed) < sizeof(scratch)) {
-      fitted = std::vsnprintf(scratch, sizeof(scratch), format, args) == needed;
-      if (fitted) commit(scratch, static_cast<unsigned>(needed));
-    } else {
-      char* big = new (std::nothrow) char[static_cast<size_t>(needed) + 1];
-      if (big != nullptr) {
-        fitted = std::vsnprintf(big, static_cast<size_t>(needed) + 1, format, args) == needed;
-        if (fitted) commit(big, static_cast<unsigned>(needed));
-        delete[] big;
-      }
-    }
-  }
+  const bool fitted = appendVPrinted(false, format, args);
   va_end(args);
   return fitted;
 }

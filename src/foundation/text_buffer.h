@@ -7,6 +7,7 @@
 // here stops at the capacity (or at the length, when the capacity was lowered
 // below it), never at a terminator that is not there.
 #pragma once
+#include <cstdarg>
 #include <cstdint>
 
 #include "platform/win_types.h"
@@ -120,6 +121,9 @@ class TextBuffer {
   // Appends n bytes that are known to fit, then a terminator when room remains.
   void commit(const char* bytes, unsigned n);
   void terminate();
+  // printf-style append; keepTerminator: the text must leave the last byte
+  // free, else it may fill the rest exactly.
+  [[nodiscard]] bool appendVPrinted(bool keepTerminator, const char* format, va_list args);
   [[nodiscard]] bool appendPrinted(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   bool readOnly_;

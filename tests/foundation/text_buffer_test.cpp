@@ -177,6 +177,14 @@ TEST(TextBuffer, FormattedWritersKeepTheirTerminatorRules) {
   EXPECT_FALSE(one.appendFormat("x"));  // needs two free bytes
   EXPECT_TRUE(one.appendUnsigned(9, "%u"));
   EXPECT_EQ(textOf(one), "9");
+
+  // A long text that fills the rest exactly.
+  Memory wide(200);
+  TextBuffer w(wide.data(), 200);
+  EXPECT_FALSE(w.appendUnsigned(7, "%0201u"));
+  EXPECT_TRUE(w.appendUnsigned(7, "%0200u"));
+  EXPECT_EQ(textOf(w), std::string(199, '0') + "7");
+  EXPECT_TRUE(wide.guardIntact());
 }
 
 TEST(TextBuffer, FixedPointText) {
