@@ -1,0 +1,76 @@
+// Fuzz target for processVcaData through a plug-in object.
+// Input: big-endian u32 mode flags, a layer byte, a choice byte (bit 0: an
+// alarm callback; bits 2..1: algorithm 0x7A510008, 0x7A510003, 0x7A510009 or
+// 2), then packets {big-endian u16 RTP sequence number, big-endian u16 length,
+// payload}, the last cut to what remains. Payload and the 4-byte RTP header
+// are passed as exact-size copies.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "plugin/plugin.h"
+
+namespace ZelmovPlus {
+// The algorithm choice, without a configuration blob.
+struct PluginTestAccess {
+  static void setAlgorithm(Plugin& plugin, uint32_t id) {
+    lock::ScopedLock guard(plugin.pluginLock());
+    (void)plugin.setAlgorithm(id, nullptr, 0);
+  }
+};
+}  // namespace ZelmovPlus
+
+namespace {
+
+constexpr size_t kMaxInput = 64 * 1024;
+constexpr size_t kPrefix = 6;
+constexpr uint32_t kAlgorithms[4] = {0x7A510008, 0x7A510003, 0x7A510009, 2};
+
+void noRepaint(void*, const Gdiplus::Rect*) {}
+void countAlarm(void* context, Time64, uint32_t) { ++*static_cast<int*>(context); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < kPrefix || size > kMaxInput) return 0;
+  auto plugin = std::make_unique<ZelmovPlus::Plugin>(nullptr, nullptr, noRepaint, nullptr, nullptr);
+  const uint32_t flags = (static_cast<uint32_t>(data[0]) << 24) | (static_cast<uint32_t>(data[1]) << 16) |
+                         (static_cast<uint32_t>(data[2]) << 8) | data[3];
+  const int layer = data[4];
+  const uint8_t choice = data[5];
+  ZelmovPlus::PluginTestAccess::setAlgorithm(*plugin, kAlgorithms[(choice >> 1) & 3]);
+  plugin->setMode(1, flags, layer);
+  int alarms = 0;
+  if ((choice & 1) != 0) plugin->setAlarmCallback(countAlarm, &alarms);
+  size_t pos = kPrefix;
+  uint64_t time = 0;
+  while (pos < size) {
+    uint8_t header[4] = {0x80, 0x62, 0, 0};
+    size_t length = 0;
+    if (size - pos >= 4) {
+      header[2] = data[pos];
+      header[3] = data[pos + 1];
+      length = (static_cast<size_t>(data[pos + 2]) << 8) | data[pos + 3];
+      pos += 4;
+    } else {
+      pos = size;
+    }
+    if (length > size - pos) length = size - pos;
+    std::unique_ptr<uint8_t[]> rtp(new uint8_t[4]);
+    std::memcpy(rtp.get(), header, 4);
+    std::unique_ptr<uint8_t[]> payload(new uint8_t[length == 0 ? 1 : length]);
+    if (length > 0) std::memcpy(payload.get(), data + pos, length);
+    pos += length;
+    time += 3600;
+    plugin->processVcaData(Time64(time), payload.get(), static_cast<int>(length), rtp.get());
+    const auto& map = plugin->decodedFrame().motionMap;
+    if (map.columns < 0 || map.columns > ZelmovPlus::kMapColumns || map.rows < 0 ||
+        map.rows > ZelmovPlus::kMapRows) {
+      std::abort();
+    }
+    if (plugin->decodedFrame().objectCount > static_cast<uint32_t>(ZelmovPlus::kMaxObjects)) std::abort();
+  }
+  return 0;
+}
