@@ -1,0 +1,154 @@
+// C_DisplayVCAInfo: the live analytics plane. It shows the motion cells of the
+// last decoded frame (through its CellGrid), the blinking "X" and "I" marks of
+// flagged objects and, when the surface's display options ask for them, object
+// boxes, chain-coded outlines, centre trails and the status and alarm dashes.
+// It draws with GDI+ into the host image, or through the scene-graph builder
+// proxy once setBuilder has given it one. It borrows the surface, the graphics,
+// the decoded frame and the proxy; it owns the grid, the trails and the marks.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <vector>
+
+#include "platform/gdiplus.h"
+#include "plugin/metadata_decoder.h"
+#include "plugin/ui/cell_grid.h"
+#include "plugin/ui/graphic_canvas.h"
+#include "plugin/ui/sg_builder_proxy.h"
+#include "zelmov/time64.h"
+
+namespace ZelmovPlus {
+
+// Bits of the surface's display options word that this plane reads.
+namespace DisplayOption {
+inline constexpr uint32_t kOutlines = 0x01;
+inline constexpr uint32_t kBoxes = 0x02;
+inline constexpr uint32_t kDashes = 0x08;
+inline constexpr uint32_t kTrails = 0x10;
+}  // namespace DisplayOption
+
+struct ObjectTrail {
+  bool seen = false;  // present in the current frame
+  std::vector<Gdiplus::PointF> points;  // frame image pixels, oldest first
+};
+
+struct DisplayMark {
+  Gdiplus::Rect box;  // view pixels
+  uint32_t colour = 0;
+  int32_t blinkCount = 0;
+  WCHAR glyph[4] = {};
+  Time64 start{};  // frame time at creation (scene graph), 0 (GDI+)
+};
+
+class C_DisplayVCAInfo : public GraphicPlane {
+ public:
+  static constexpr size_t kMaxTrailPoints = 129;
+  static constexpr int32_t kMarkBlinks = 7;
+  static constexpr int32_t kFrameTimeoutTicks = 20;
+  static constexpr int32_t kSilentTimeoutTicks = 2000;
+  static constexpr uint32_t kTicksPerAgingStep = 8;
+  static constexpr size_t kOutlinePoints = 2050;
+  static_assert(kOutlinePoints > kMaxChainCodes + 1);
+  // Marks kept at most; a longer list drops its oldest marks. One frame adds
+  // at most two per object, so this holds the marks of 8 full frames.
+  static constexpr size_t kMaxMarks = 1024;
+  static_assert(kMaxMarks >= 2 * kMaxObjects);
+  // 90 kHz ticks of one blink window and of the scene group's window.
+  static constexpr uint64_t kBlinkWindow = 90000;
+  static constexpr uint64_t kSceneWindow = 900000;
+
+  C_DisplayVCAInfo();
+  ~C_DisplayVCAInfo() override;
+  C_DisplayVCAInfo(const C_DisplayVCAInfo&) = delete;
+  C_DisplayVCAInfo& operator=(const C_DisplayVCAInfo&) = delete;
+
+  // Takes the plug-in's frame record (borrowed) after a packet was decoded and
+  // marks what changed. A null frame or a missing surface (or, on the scene
+  // graph path, proxy) stores the frame and stops.
+  void update(DecodedFrame* frame);
+  // GDI+ paint of what meets clip (view pixels); nothing without frame or
+  // surface. With a proxy it builds the scene instead (paintSceneGraph).
+  void paint(const Gdiplus::Rect* clip) override;
+  // Handles the tick and the attached message; ignores everything else.
+  void onMessage(uint32_t message, uint16_t word, uint32_t value, Gdiplus::PointF* point) override;
+  // Scene-graph paint into the proxy's open group; nothing without frame,
+  // surface or proxy.
+  void paintSceneGraph();
+  // Keeps the proxy (borrowed) and switches the grid to scene-graph drawing.
+  void setBuilder(SGBuilderProxy* builder);
+
+  // Not called by the plug-in: empties the trails and runs the trail update
+  // of the current path; GDI+ paint of the marks alone; adds to dirty.
+  void resetTrails();
+  void paintMarks(const Gdiplus::Rect* clip);
+  void addDirty(const Gdiplus::Rect& rect);
+
+  [[nodiscard]] const CellGrid& grid() const { return grid_; }
+  [[nodiscard]] CellGrid& grid() { return grid_; }
+  [[nodiscard]] const DecodedFrame* frame() const { return frame_; }
+  [[nodiscard]] const std::map<int32_t, ObjectTrail>& trails() const { return trails_; }
+  [[nodiscard]] const std::list<DisplayMark>& marks() const { return marks_; }
+  [[nodiscard]] const Gdiplus::Rect& dirty() const { return dirty_; }
+  [[nodiscard]] const Gdiplus::Rect& statusBox() const { return statusBox_; }
+  [[nodiscard]] const Gdiplus::Rect& alarmBox() const { return alarmBox_; }
+  [[nodiscard]] uint32_t shownStatus() const { return shownStatus_; }
+  [[nodiscard]] uint32_t shownAlarm() const { return shownAlarm_; }
+  [[nodiscard]] int32_t frameTimeout() const { return frameTimeout_; }
+  [[nodiscard]] uint32_t tickCount() const { return tickCount_; }
+  [[nodiscard]] float xScale() const { return xScale_; }
+  [[nodiscard]] float yScale() const { return yScale_; }
+  [[nodiscard]] Time64 frameTime() const { return frameTime_; }
+  [[nodiscard]] SGBuilderProxy* builder() const { return builder_; }
+
+ private:
+  void tick();
+  void computeScales();
+  [[nodiscard]] uint32_t statusValue() const;
+  void layOutDashes();
+  void updateTrails();
+  void createMarks();
+  void pruneMarks();
+  void boundMarks();
+  void updateMotionMap();
+  [[nodiscard]] Gdiplus::Rect scaledBox(const ObjectShape& shape) const;
+  [[nodiscard]] uint32_t objectCount() const;
+
+  void drawDashes(const Gdiplus::Rect& box, uint32_t value, int count, const Gdiplus::Rect& clip);
+  void drawBox(const ObjectShape& shape, uint32_t colour);
+  void drawOutline(const ObjectShape& shape, uint32_t colour);
+  void drawMark(const DisplayMark& mark);
+
+  void sceneDashes(const Gdiplus::Rect& box, uint32_t value, int count);
+  void sceneOutline(const ObjectShape& shape, uint32_t colour);
+  // Adds the mark's live windows to the open group; false when none is live.
+  bool sceneMark(const DisplayMark& mark);
+
+  DecodedFrame* frame_ = nullptr;
+  CellGrid grid_;
+  uint32_t featureMask_ = 0xFFFFFFFFu;
+  float xScale_ = 0.0f;
+  float yScale_ = 0.0f;
+  Gdiplus::Rect dirty_;
+  Gdiplus::Rect statusBox_;
+  Gdiplus::Rect alarmBox_;
+  uint32_t shownStatus_ = 0;
+  int32_t frameTimeout_ = kFrameTimeoutTicks;
+  uint32_t tickCount_ = 0;
+  std::map<int32_t, ObjectTrail> trails_;
+  std::list<DisplayMark> marks_;
+  uint32_t shownAlarm_ = 0;
+  SGBuilderProxy* builder_ = nullptr;
+  Time64 frameTime_{};
+  SG::Point outlinePoints_[kOutlinePoints] = {};
+};
+
+// Outline colour of an object shape by its value-present, cross and alarm flags.
+[[nodiscard]] uint32_t objectColour(const ObjectRecord& object);
+
+// Number of the mark's one-second windows that are still live at frameTime
+// (those ending no earlier than frameTime and at most blinkCount windows ahead).
+[[nodiscard]] int liveMarkWindows(const DisplayMark& mark, Time64 frameTime);
+
+}  // namespace ZelmovPlus
