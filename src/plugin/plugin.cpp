@@ -2,6 +2,7 @@
 #include "plugin/plugin.h"
 
 #include <cstdio>
+#include <new>
 
 #include "foundation/registry_settings.h"
 #include "platform/win_time.h"
@@ -29,9 +30,9 @@ MessageRoute routeMessage(uint32_t message, WPARAM wParam, uint32_t modeFlags, b
   }
 }
 
-Plugin::Plugin(const char* /*folder*/, const char* /*language*/, RepaintCallback repaint, void* /*context*/,
+Plugin::Plugin(const char* /*folder*/, const char* /*language*/, RepaintCallback repaint, void* context,
                SG::Factory* factory)
-    : searchPlugin_(repaint == nullptr) {
+    : surface_(repaint, context), searchPlugin_(repaint == nullptr) {
   lock::ScopedLock guard(&lock_);
   searchLayer_ = -1;
   propertyPanel_ = nullptr;
@@ -42,14 +43,48 @@ Plugin::Plugin(const char* /*folder*/, const char* /*language*/, RepaintCallback
   alarmStart_ = Time64(0);
   lastTime_ = Time64(0);
   lastAlarmState_ = 0;
+  // Planes release it around their popup menu and settings dialog.
+  surface_.setPluginLock(&lock_);
   setMode(1, 0xFFFF, 0);
-  factory_ = factory;
+  connectBuilder(factory);
 }
 
 Plugin::~Plugin() {
   detector_.reset();
+  // The proxy hands the host's builder back to the factory.
+  surface_.setBuilder(nullptr);
+  delete builder_;
+  builder_ = nullptr;
   factory_ = nullptr;
 }
+
+void Plugin::connectBuilder(SG::Factory* factory) {
+  builder_ = nullptr;
+  if (factory == nullptr) return;
+  factory_ = factory;
+  auto* proxy = new (std::nothrow) SGBuilderProxy;
+  if (proxy == nullptr || !proxy->connect(factory)) {
+    delete proxy;
+    return;
+  }
+  builder_ = proxy;
+  // The display plane and the editor take the proxy from their owners.
+  surface_.setBuilder(builder_);
+}
+
+void Plugin::setPlanes(GraphicPlane* display, GraphicPlane* editor) {
+  lock::ScopedLock guard(&lock_);
+  displayPlane_ = display;
+  editorPlane_ = editor;
+  placePlanes();
+}
+
+void Plugin::placePlanes() {
+  surface_.attachPlane(0, (modeFlags_ & ModeFlag::kDisplayMask) != 0 ? displayPlane_ : nullptr);
+  surface_.attachPlane(1, (modeFlags_ & ModeFlag::kEditorMask) != 0 ? editorPlane_ : nullptr);
+}
+
+void Plugin::sizeSurfaceFromConfig() { surface_.setViewSize(blockConfig_.imageWidth, blockConfig_.imageHeight); }
 
 void Plugin::openLog() {
   log_.level = getVcaLogLevel();
@@ -80,17 +115,30 @@ int Plugin::setAlgorithm(uint32_t algorithmId, const uint8_t* data, int length) 
   }
   handOverToDetector();
   startDecodedFrame();
+  sizeSurfaceFromConfig();
   return 0;
 }
 
-void Plugin::attach(HWND /*window*/, Gdiplus::Image* /*image*/, const Gdiplus::Rect* /*source*/) {
+void Plugin::attach(HWND window, Gdiplus::Image* image, const Gdiplus::Rect* source) {
   // Takes no lock: the host calls it while it sets up its window.
+  surface_.setBackground(window, image, source);
+  // The display plane goes into slot 0 whatever the mode flags say.
+  surface_.attachPlane(0, displayPlane_);
+  if (surface_.viewWidth() != 0) surface_.repaintAll();
 }
 
-void Plugin::onMessage(uint32_t message, WPARAM wParam, int32_t /*lParam*/) {
+void Plugin::onMessage(uint32_t message, WPARAM wParam, int32_t lParam) {
   lock::ScopedLock guard(&lock_);
-  const MessageRoute route = routeMessage(message, wParam, modeFlags_, /*hasBuilderProxy=*/false);
-  (void)route;
+  switch (routeMessage(message, wParam, modeFlags_, builder_ != nullptr)) {
+    case MessageRoute::kDrop:
+      return;
+    case MessageRoute::kTick:
+      surface_.onMessage(kPlaneTick, 0, 0);
+      return;
+    case MessageRoute::kForward:
+      surface_.onMessage(message, LOWORD(wParam), lParam);
+      return;
+  }
 }
 
 void Plugin::setMode(int displayMode, uint32_t modeFlags, int layer) {
@@ -98,6 +146,7 @@ void Plugin::setMode(int displayMode, uint32_t modeFlags, int layer) {
   modeFlags_ = normaliseModeFlags(modeFlags);
   displayMode_ = displayMode == 2 ? 1 : displayMode;
   applyDecoderMode(modeFlags_, layer);
+  placePlanes();
   if ((modeFlags_ & ModeFlag::kEditing) != 0 && propertyPanel_ == nullptr) {
     editorMode_ = configMode_ ? EditorMode::kEditingConfig : EditorMode::kEditing;
   } else {
@@ -105,6 +154,7 @@ void Plugin::setMode(int displayMode, uint32_t modeFlags, int layer) {
   }
   // The next decided or received state is reported again.
   lastAlarmState_ = 0;
+  if (surface_.viewWidth() != 0) surface_.repaintAll();
 }
 
 int Plugin::setConfiguration(uint32_t algorithmId, const uint8_t* /*data*/, int /*length*/) {

@@ -12,6 +12,8 @@
 #include "plugin/block_config.h"
 #include "plugin/metadata_decoder.h"
 #include "plugin/motion_block_detector.h"
+#include "plugin/ui/graphic_canvas.h"
+#include "plugin/ui/sg_builder_proxy.h"
 #include "zelmov/vca_ui_plugin.h"
 
 namespace ZelmovPlus {
@@ -101,6 +103,15 @@ class Plugin final : public VcaUiPluginBase {
   [[nodiscard]] int lastMapRows() const { return lastMapRows_; }
   [[nodiscard]] uint16_t lastSequenceNumber() const { return lastSequence_; }
   [[nodiscard]] Time64 lastTime() const { return lastTime_; }
+
+  [[nodiscard]] const GraphicCanvas& surface() const { return surface_; }
+  [[nodiscard]] GraphicCanvas& surface() { return surface_; }
+  // The proxy over the host's builder, null when drawing with GDI+.
+  [[nodiscard]] SGBuilderProxy* builderProxy() const { return builder_; }
+  // The planes setMode puts into surface slot 0 (display) and slot 1
+  // (editor); their owners set them, null leaves a slot empty. Places them
+  // at once as the current mode flags say. Under the lock.
+  void setPlanes(GraphicPlane* display, GraphicPlane* editor);
   [[nodiscard]] Time64 alarmStart() const { return alarmStart_; }
   [[nodiscard]] uint32_t lastAlarmState() const { return lastAlarmState_; }
 
@@ -132,6 +143,13 @@ class Plugin final : public VcaUiPluginBase {
   // init with the map's grid, then the last rebuilt parameters.
   void reinitialiseDetector(int columns, int rows);
   void rebuildDetectorParameters();
+  // setMode's planes: display in slot 0 and editor in slot 1 as the flags say.
+  void placePlanes();
+  // The surface's view size becomes the block configuration's image size.
+  void sizeSurfaceFromConfig();
+  // Constructor step: a proxy connected to the host's factory draws from
+  // now on; without a builder (or memory) drawing stays with GDI+.
+  void connectBuilder(SG::Factory* factory);
 
   // --- constructed without the lock, in this order ---
   // configuration records: block and motion configuration
@@ -146,7 +164,9 @@ class Plugin final : public VcaUiPluginBase {
   DetectorParameters detectorParameters_{};
   MotionBlockDetector detector_;
   // help locator
-  // drawing surface (keeps the repaint callback)
+  GraphicCanvas surface_;  // keeps the repaint callback
+  GraphicPlane* displayPlane_ = nullptr;  // slot 0 when the flags' low byte is set
+  GraphicPlane* editorPlane_ = nullptr;   // slot 1 when bits 15..8 are set
   // block editor, plug-in log
   bool searchPlugin_;
   int displayMode_ = 0;
@@ -169,7 +189,7 @@ class Plugin final : public VcaUiPluginBase {
   bool configMode_ = false;
   int editorMode_ = EditorMode::kOff;
   SG::Factory* factory_ = nullptr;
-  // builder proxy
+  SGBuilderProxy* builder_ = nullptr;  // owned; only while the host's builder is in use
 };
 
 }  // namespace ZelmovPlus

@@ -98,7 +98,7 @@ void Plugin::processVcaData(Time64 time, const uint8_t* data, int length, const 
   lock::ScopedLock guard(&lock_);
   logLine(plugin_texts::LogMask::kEntry, plugin_texts::kLogProcessVcaData, length);
   lastTime_ = time;
-  // The drawing surface's frame time takes time.ticks() here (the surface lands separately).
+  surface_.setFrameTime(time);  // the 51-bit tick count, read by the display plane
 
   bool gap = true;
   if (rtpHeader != nullptr) {

@@ -60,12 +60,9 @@ void GraphicPlane::trackPopupMenu(CMenu* menu) {
 
 GraphicCanvas::GraphicCanvas(RepaintCallback callback, void* context) : callback_(callback), context_(context) {}
 
-GraphicCanvas::~GraphicCanvas() {
-  for (GraphicPlane* p : planes_) {
-    if (p != nullptr && p->graphics_ == graphics_) p->graphics_ = nullptr;
-  }
-  delete graphics_;
-}
+// The planes may be gone already (the editor is destroyed first): only the
+// surface's own objects are touched.
+GraphicCanvas::~GraphicCanvas() { delete graphics_; }
 
 bool GraphicCanvas::hasWindowHandle() const {
   return windowObject_ != nullptr && windowObject_->GetSafeHwnd() != nullptr;

@@ -127,7 +127,12 @@ class GraphicCanvas {
   void postRepaintCommand();
 
   void setPluginLock(lock::MutexI* pluginLock) { pluginLock_ = pluginLock; }
-  void setBuilder(SGBuilderProxy* builder) { builder_ = builder; }
+  // Also starts the dirty rectangle empty: a region left dirty while there
+  // was no image to paint would keep the first change from reaching the host.
+  void setBuilder(SGBuilderProxy* builder) {
+    builder_ = builder;
+    dirty_ = kEmptyRect;
+  }
   // Keeps the tick count (low 51 bits) of the last metadata packet's time.
   void setFrameTime(Time64 time) { frameTime_ = Time64(time.ticks()); }
 
