@@ -35,7 +35,7 @@ TEST(HostSurface, GdiplusAttachPumpRepaintCycle) {
   host.pump();
   ASSERT_EQ(host.repaints.size(), 2u);
   EXPECT_EQ(host.pixel(175, 143), 0u);
-  EXPECT_TRUE(host.writePng("host_surface_gdiplus.png"));
+  EXPECT_TRUE(host.writePng(ZELMOV_BUILD_DIR "/host_surface_gdiplus.png"));
   // Nothing dirty: the command does nothing.
   plugin->onMessage(WM_COMMAND, 0xF001, 0);
   EXPECT_EQ(host.repaints.size(), 2u);

@@ -136,7 +136,7 @@ TEST_F(GdiSurface, RepaintClearsTheDirtyRegionOnlyAndPlanesDrawIntoIt) {
   EXPECT_EQ(host_.pixel(9, 9), 0xFF0000FFu);  // outside: untouched
   EXPECT_EQ(host_.pixel(15, 12), 0xFF0000FFu);
   EXPECT_EQ(host_.pixel(100, 100), 0xFF0000FFu);
-  EXPECT_TRUE(host_.writePng("surface_repaint.png"));
+  EXPECT_TRUE(host_.writePng(ZELMOV_BUILD_DIR "/surface_repaint.png"));
 }
 
 TEST_F(GdiSurface, RepaintAllAsksAgainOnlyForAFullPendingRepaint) {

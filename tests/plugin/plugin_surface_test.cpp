@@ -80,7 +80,7 @@ TEST_F(PluginSurface, AttachInvalidatePumpRepaintCycle) {
   EXPECT_EQ(host_.pixel(17, 17), 0xFF0000FFu);
   EXPECT_EQ(host_.pixel(19, 19), 0u);
   EXPECT_EQ(host_.pixel(22, 22), 0xFF00FF00u);
-  EXPECT_TRUE(host_.writePng("plugin_surface_cycle.png"));
+  EXPECT_TRUE(host_.writePng(ZELMOV_BUILD_DIR "/plugin_surface_cycle.png"));
 }
 
 TEST_F(PluginSurface, MessagesReachThePlanesByRoute) {

@@ -1,7 +1,10 @@
 // zelmov-host: a small host application that loads the plug-in module the way
 // a video host does and exercises it.
 //
-//   zelmov-host [--module PATH] [ALGORITHM-ID]
+//   zelmov-host [--module PATH] [--png PATH] [ALGORITHM-ID]
+//
+// The host image is written as PNG (by default next to this program) when a
+// repaint happened.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -9,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gdiplus.h"
+#include "platform/win_window.h"
 #include "zelmov/vca_ui_plugin.h"
 
 namespace {
@@ -58,8 +63,31 @@ void printTable(const Module& m, uint32_t id) {
   }
 }
 
+// Counts the repaints the plug-in reports.
+int gRepaints = 0;
+
 void onRepaint(void*, const Gdiplus::Rect* rect) {
+  ++gRepaints;
   if (rect != nullptr) std::printf("repaint (%d, %d, %d, %d)\n", rect->X, rect->Y, rect->Width, rect->Height);
+}
+
+// Passes the commands the plug-in posted to the host window back to it, as a
+// host's message loop does; bounded so a plug-in that keeps posting cannot
+// hang the demo.
+int pump(HWND window, VcaUiPluginBase* plugin) {
+  int count = 0;
+  MSG msg{};
+  while (count < 10000 && platformTakeMessage(window, &msg)) {
+    plugin->onMessage(msg.message, msg.wParam, static_cast<int32_t>(msg.lParam));
+    ++count;
+  }
+  return count;
+}
+
+std::string besideProgram(const char* argv0, const char* name) {
+  const std::string program = argv0 != nullptr ? argv0 : "";
+  const size_t slash = program.rfind('/');
+  return slash == std::string::npos ? name : program.substr(0, slash + 1) + name;
 }
 
 void onSettings(void*, const uint8_t* packets) {
@@ -84,9 +112,12 @@ void onAlarm(void*, Time64 time, uint32_t state) {
 int main(int argc, char** argv) {
   const char* modulePath = ZELMOV_DEFAULT_MODULE;
   uint32_t id = 0x7A510008;
+  std::string pngPath = besideProgram(argv[0], "zelmov-host.png");
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc) {
       modulePath = argv[++i];
+    } else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
+      pngPath = argv[++i];
     } else {
       id = static_cast<uint32_t>(std::strtoul(argv[i], nullptr, 0));
     }
@@ -109,10 +140,23 @@ int main(int argc, char** argv) {
   std::printf("created plug-in\n");
   plugin->setAlarmCallback(onAlarm, nullptr);
   plugin->setSettingsCallback(onSettings, nullptr);
+  HWND window = platformCreateWindow(nullptr, nullptr);
+  Gdiplus::Bitmap image(176, 144);
+  plugin->attach(window, &image, nullptr);
+  std::printf("attached a window and a 176 x 144 image\n");
   plugin->setMode(1, 0xFF05, 0);
   std::printf("mode set: display 1, flags 0xff05\n");
+  std::printf("pumped %d posted command(s)\n", pump(window, plugin));
+  if (gRepaints > 0) {
+    if (image.savePng(pngPath.c_str()) == Gdiplus::Ok) {
+      std::printf("wrote %s\n", pngPath.c_str());
+    } else {
+      std::fprintf(stderr, "cannot write %s\n", pngPath.c_str());
+    }
+  }
   m.destroy(plugin);
   std::printf("destroyed plug-in\n");
+  platformDestroyWindow(window);
   dlclose(m.handle);
   return 0;
 }
