@@ -1,0 +1,1 @@
+zelmov_fuzz_target(parse_translations ${PROJECT_SOURCE_DIR}/fuzz/parse_translations.cpp zelmov_plugin)
