@@ -274,7 +274,27 @@ int MotionMetadataDecoder::decodeMotionMap(C_DecodeBitstream& record) {
         if (!record.readU8(&map.cells[r][c])) return -1;
       }
     }
+  } else if (record.bitsLeft() >= static_cast<uint64_t>(rows) * columns) {
+    // The whole map is there: take the bits 32 at a time.
+    uint32_t word = 0;
+    uint32_t have = 0;
+    uint32_t left = rows * columns;
+    for (uint32_t r = 0; r < rows; ++r) {
+      for (uint32_t c = 0; c < columns; ++c) {
+        if (have == 0) {
+          have = left < 32 ? left : 32;
+          uint32_t fresh = 0;  // word itself stays in a register
+          if (!record.readBits(&fresh, have)) return -1;
+          word = fresh << (32 - have);
+          left -= have;
+        }
+        map.cells[r][c] = static_cast<uint8_t>(word >> 31);
+        word <<= 1;
+        --have;
+      }
+    }
   } else {
+    // A short map keeps the cells read before the data ends.
     for (uint32_t r = 0; r < rows; ++r) {
       for (uint32_t c = 0; c < columns; ++c) {
         uint32_t bit = 0;
@@ -434,13 +454,26 @@ int readObjectShape(C_DecodeBitstream& reader, ObjectShape& shape, uint32_t* are
   uint32_t shapeArea = 0;
   if (!reader.readBits(&shapeArea, 2 * extentBits)) return -1;
   if (area != nullptr) *area = shapeArea;
-  uint32_t count = 0;
-  if (!reader.readBits(&count, 2 * extentBits)) return -1;
+  uint32_t written = 0;
+  if (!reader.readBits(&written, 2 * extentBits)) return -1;
+  const uint32_t count = written;  // a local the code stores cannot alias
   if (count > static_cast<uint32_t>(kMaxChainCodes)) return -1;
   shape.codeCount = count;
+  constexpr uint32_t kCodeBits = 3;
+  constexpr uint32_t kBatch = 10;  // codes per 30-bit read
+  uint32_t batch = 0;
+  uint32_t inBatch = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    uint32_t code = 0;
-    if (!reader.readBits(&code, 3)) return -1;
+    if (inBatch == 0) {
+      // Whole batches only while the bits are there, so a cut chain keeps
+      // every code before the cut.
+      inBatch = count - i >= kBatch && reader.bitsLeft() >= kBatch * kCodeBits ? kBatch : 1;
+      uint32_t fresh = 0;
+      if (!reader.readBits(&fresh, inBatch * kCodeBits)) return -1;
+      batch = fresh;
+    }
+    --inBatch;
+    const uint32_t code = (batch >> (inBatch * kCodeBits)) & 7;
     if ((i & 1) == 0) {
       shape.codes[i / 2] = static_cast<uint8_t>(code << 4);
     } else {

@@ -39,42 +39,94 @@ int MotionBlockDetector::evaluate(const MotionMap& map, int* alarm, uint8_t disp
   // The map has been read in full above, so display may be the map's own cells.
   for (int r = 0; r < kMapRows; ++r) std::memcpy(display[r], &work_[r + 1][1], kMapColumns);
   labelComponents();
-  int raised = 0;
-  for (uint16_t size : blobSizes_) {
-    // A minimum of 0 is reached by any entry, even an empty one.
-    if (size >= minimumObjectSize_) {
-      raised = 1;
-      break;
-    }
+  // A minimum of 0 is reached by any entry, even an empty one; the entries
+  // past the blobs found are 0 and reach no other minimum.
+  int raised = minimumObjectSize_ == 0 ? 1 : 0;
+  for (int i = 0; i < blobCount_ && raised == 0; ++i) {
+    if (blobSizes_[i] >= minimumObjectSize_) raised = 1;
   }
   if (alarm != nullptr) *alarm = raised;
   return 0;
 }
 
+namespace {
+
+// Sixteen cells at a time in the compiler's portable vector type; a lane is
+// all ones where the comparison holds.
+using Lanes = uint8_t __attribute__((vector_size(16)));
+
+Lanes load(const uint8_t* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+// Both markers are branch-free; the vector part stays inside each row's
+// columns, the tail goes cell by cell.
 void MotionBlockDetector::markActiveLevels(const MotionMap& map) {
-  for (int r = 0; r < rows_; ++r) {
-    for (int c = 0; c < columns_; ++c) {
-      if (mask_[r][c] == 1 && map.cells[r][c] >= thresholdByte_) work_[r + 1][c + 1] = kActive;
+  const uint8_t threshold = thresholdByte_;
+  const int rows = rows_;
+  const int columns = columns_;
+  const Lanes one = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const Lanes limit = one * threshold;
+  for (int r = 0; r < rows; ++r) {
+    const uint8_t* mask = mask_[r];
+    const uint8_t* cells = map.cells[r];
+    uint8_t* work = &work_[r + 1][1];
+    int c = 0;
+    for (; columns - c >= 16; c += 16) {
+      const Lanes active = reinterpret_cast<Lanes>((load(mask + c) == one) & (load(cells + c) >= limit)) & one;
+      std::memcpy(work + c, &active, sizeof active);
     }
+    for (; c < columns; ++c) work[c] = static_cast<uint8_t>((mask[c] == 1) & (cells[c] >= threshold));
   }
 }
 
 void MotionBlockDetector::markActiveBinary(const MotionMap& map) {
-  for (int r = 0; r < rows_; ++r) {
-    for (int c = 0; c < columns_; ++c) {
-      if (mask_[r][c] == 1 && map.cells[r][c] != 0) work_[r + 1][c + 1] = kActive;
+  const int rows = rows_;
+  const int columns = columns_;
+  const Lanes one = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const Lanes zero = {};
+  for (int r = 0; r < rows; ++r) {
+    const uint8_t* mask = mask_[r];
+    const uint8_t* cells = map.cells[r];
+    uint8_t* work = &work_[r + 1][1];
+    int c = 0;
+    for (; columns - c >= 16; c += 16) {
+      const Lanes active = reinterpret_cast<Lanes>((load(mask + c) == one) & (load(cells + c) != zero)) & one;
+      std::memcpy(work + c, &active, sizeof active);
     }
+    for (; c < columns; ++c) work[c] = static_cast<uint8_t>((mask[c] == 1) & (cells[c] != 0));
   }
 }
 
 void MotionBlockDetector::labelComponents() {
-  std::memset(blobSizes_, 0, sizeof blobSizes_);
-  int label = kLabelled;
-  for (int y = 1; y <= rows_; ++y) {
-    for (int x = 1; x <= columns_; ++x) {
-      if (work_[y][x] == kActive) floodFill(label++, x, y);
+  // Entries past the last blob of the previous evaluation are already 0.
+  std::memset(blobSizes_, 0, sizeof(uint16_t) * static_cast<size_t>(blobCount_));
+  int found = 0;
+  const int rows = rows_;
+  const int columns = columns_;
+  for (int y = 1; y <= rows; ++y) {
+    const uint8_t* row = work_[y];
+    int x = 1;
+    while (x <= columns) {
+      // Skip eight idle cells at a time; the row's border and the next row's
+      // cells may be read here but are never acted on past the columns.
+      uint64_t eight = 0;
+      if (columns + 1 - x >= 8) {
+        std::memcpy(&eight, row + x, sizeof eight);
+        if (eight == 0) {
+          x += 8;
+          continue;
+        }
+      }
+      if (row[x] == kActive) floodFill(kLabelled + found++, x, y);
+      ++x;
     }
   }
+  blobCount_ = found;
 }
 
 void MotionBlockDetector::floodFill(int label, int x, int y) {

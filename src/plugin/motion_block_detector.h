@@ -78,6 +78,7 @@ class MotionBlockDetector {
   uint8_t rows_ = 0;
   uint8_t mask_[kMapRows][kMapColumns] = {};
   uint16_t blobSizes_[kCells] = {};
+  int blobCount_ = kCells;  // entries to clear before the next labelling
 };
 
 }  // namespace ZelmovPlus

@@ -574,6 +574,29 @@ TEST(MetadataDecoder, ObjectErrorsEndThePayloadWithoutCounting) {
   }
 }
 
+TEST(MetadataDecoder, CutChainKeepsTheCodesBeforeTheCut) {
+  ShapeSpec s;
+  s.extentCode = 0;  // 8-bit area and count
+  for (int i = 0; i < 25; ++i) s.codes.push_back(static_cast<uint8_t>(i % 8));
+  Bytes data = shape(s);
+  // 4 + 16 + 24 + 16 bits of fields, then 75 bits of codes: cut the last two bytes.
+  data.resize(data.size() - 2);
+  ObjectSpec o;
+  o.properties = {Property{4, data}};
+  Fixture f;
+  EXPECT_EQ(f.decode(openFrame().object(o)), 0);
+  EXPECT_EQ(f.frame->objectCount, 0u);
+  const auto& shapeRecord = f.frame->objects[0].shape;
+  EXPECT_EQ(shapeRecord.valid, 0);
+  EXPECT_EQ(shapeRecord.codeCount, 25u);
+  // 60 + 75 = 135 bits need 17 bytes; 15 bytes hold the first 20 codes.
+  for (int i = 0; i < 20; ++i) {
+    const uint8_t byte = shapeRecord.codes[i / 2];
+    EXPECT_EQ((i % 2 == 0) ? byte >> 4 : byte & 0xF, i % 8) << i;
+  }
+  EXPECT_EQ(shapeRecord.codes[10], 0);
+}
+
 TEST(MetadataDecoder, SixtyFifthObjectEndsThePayload) {
   Fixture f;
   PayloadBuilder b = openFrame();
