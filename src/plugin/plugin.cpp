@@ -45,6 +45,7 @@ Plugin::Plugin(const char* /*folder*/, const char* /*language*/, RepaintCallback
   lastAlarmState_ = 0;
   // Planes release it around their popup menu and settings dialog.
   surface_.setPluginLock(&lock_);
+  displayPlane_ = &display_;
   setMode(1, 0xFFFF, 0);
   connectBuilder(factory);
 }
@@ -68,7 +69,8 @@ void Plugin::connectBuilder(SG::Factory* factory) {
     return;
   }
   builder_ = proxy;
-  // The display plane and the editor take the proxy from their owners.
+  display_.setBuilder(builder_);
+  // The editor takes the proxy from its owner.
   surface_.setBuilder(builder_);
 }
 

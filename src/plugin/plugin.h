@@ -12,6 +12,7 @@
 #include "plugin/block_config.h"
 #include "plugin/metadata_decoder.h"
 #include "plugin/motion_block_detector.h"
+#include "plugin/ui/display_vca_info.h"
 #include "plugin/ui/graphic_canvas.h"
 #include "plugin/ui/sg_builder_proxy.h"
 #include "zelmov/vca_ui_plugin.h"
@@ -108,6 +109,7 @@ class Plugin final : public VcaUiPluginBase {
   [[nodiscard]] GraphicCanvas& surface() { return surface_; }
   // The proxy over the host's builder, null when drawing with GDI+.
   [[nodiscard]] SGBuilderProxy* builderProxy() const { return builder_; }
+  [[nodiscard]] const C_DisplayVCAInfo& displayPlane() const { return display_; }
   // The planes setMode puts into surface slot 0 (display) and slot 1
   // (editor); their owners set them, null leaves a slot empty. Places them
   // at once as the current mode flags say. Under the lock.
@@ -158,7 +160,7 @@ class Plugin final : public VcaUiPluginBase {
   MotionMetadataDecoder decoder_;
   uint16_t lastSequence_ = 0;
   DecodedFrame frame_{};
-  // display plane
+  C_DisplayVCAInfo display_;  // shows frame_; constructed after the metadata decoder
   int lastMapColumns_ = 0;  // grid of the last map given to the detector
   int lastMapRows_ = 0;
   DetectorParameters detectorParameters_{};

@@ -114,6 +114,7 @@ void Plugin::processVcaData(Time64 time, const uint8_t* data, int length, const 
   (void)decoder_.decode(data, length, gap);
 
   MotionMap& map = frame_.motionMap;
+  bool judged = false;
   if ((modeFlags_ & ModeFlag::kOwnDecision) != 0 && frameFitsConfiguration()) {
     if (map.valid != 1) {
       // No new map in this packet: the frame's current state is taken silently.
@@ -135,13 +136,16 @@ void Plugin::processVcaData(Time64 time, const uint8_t* data, int length, const 
       reinitialiseDetector(map.columns, map.rows);
       if (detector_.evaluate(map, &alarm, map.cells) != 0) alarm = 0;
     }
-    map.valid = 0;
+    judged = true;
     frame_.alarmBits = alarm != 0 ? kOwnAlarm : 0;
   } else {
     logMotionMap(*this, map);  // valid or not
   }
 
-  // The display plane takes the frame here: C_DisplayVCAInfo::update(&frame_).
+  // The display shows the detector's active cells, which it wrote over the
+  // map's cells; only then is the map marked used.
+  display_.update(&frame_);
+  if (judged) map.valid = 0;
 
   if (alarmCallback_ != nullptr && frame_.alarmBits != lastAlarmState_) {
     if (frame_.alarmBits != 0) alarmStart_ = time;

@@ -290,8 +290,8 @@ TEST(CellGridInvalidation, ZeroCellSizeNeverDivides) {
 // --- pixels ---
 
 std::string pngPath(const std::string& name) {
-  std::filesystem::create_directories("png");
-  return "png/cell_grid_" + name + ".png";
+  std::filesystem::create_directories(ZELMOV_BUILD_DIR "/png");
+  return ZELMOV_BUILD_DIR "/png/cell_grid_" + name + ".png";
 }
 
 struct Canvas {

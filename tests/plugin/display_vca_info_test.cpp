@@ -218,8 +218,8 @@ TEST(DisplayMarks, BlinkOnTheHostImage) {
   auto frame = newFrame();
   addObject(*frame, 1, 40, 40, 80, 70).cross = 1;
   display.update(frame.get());  // no window: the surface repaints at once
-  std::filesystem::create_directories("png");
-  EXPECT_EQ(bitmap.savePng("png/display_mark_new.png"), Gdiplus::Ok);
+  std::filesystem::create_directories(ZELMOV_BUILD_DIR "/png");
+  EXPECT_EQ(bitmap.savePng(ZELMOV_BUILD_DIR "/png/display_mark_new.png"), Gdiplus::Ok);
   EXPECT_EQ(strokeColour(bitmap, 42, 48, 40), 0xFFFF00u);  // top-left bracket in yellow
   // The glyph, right-aligned at (x + w - 1, y + h - 9), 6 pixels high.
   bool glyph = false;

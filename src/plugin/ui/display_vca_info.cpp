@@ -255,31 +255,26 @@ void C_DisplayVCAInfo::createMarks() {
       mark.blinkCount = kMarkBlinks;
       mark.glyph[0] = glyph;
       mark.start = start;
-      marks_.push_back(mark);
+      DisplayMark dropped;
+      if (marks_.push(mark, &dropped)) {
+        addDirty(Gdiplus::Rect(dropped.box.X, dropped.box.Y, dropped.box.Width + 1, dropped.box.Height + 1));
+      }
     };
     if (object.cross != 0) append(u'X');
     if (object.valuePresent != 0) append(u'I');
     addDirty(Gdiplus::Rect(box.X, box.Y, box.Width + 1, box.Height + 1));
   }
-  boundMarks();
 }
 
 void C_DisplayVCAInfo::pruneMarks() {
   // Ticks never reach this path, so marks whose windows have all passed are
   // dropped here, whatever the display options.
-  marks_.remove_if([this](const DisplayMark& mark) { return liveMarkWindows(mark, frameTime_) == 0; });
-}
-
-void C_DisplayVCAInfo::boundMarks() {
-  while (marks_.size() > kMaxMarks) {
-    const Gdiplus::Rect& box = marks_.front().box;
-    addDirty(Gdiplus::Rect(box.X, box.Y, box.Width + 1, box.Height + 1));
-    marks_.pop_front();
-  }
+  marks_.removeIf([this](const DisplayMark& mark) { return liveMarkWindows(mark, frameTime_) == 0; });
 }
 
 void C_DisplayVCAInfo::updateMotionMap() {
   MotionMap& map = frame_->motionMap;
+  mapShown_ = map.valid == 1;
   if (map.valid != 1) {
     // Clears the cells the grid is bound to: the frame's own map cells once
     // a binary map has bound them, nothing before.
@@ -310,19 +305,16 @@ void C_DisplayVCAInfo::onMessage(uint32_t message, uint16_t /*word*/, uint32_t /
 void C_DisplayVCAInfo::tick() {
   ++tickCount_;
   if (tickCount_ % kTicksPerAgingStep == 0) {
-    for (auto it = marks_.begin(); it != marks_.end();) {
+    marks_.removeIf([this](DisplayMark& mark) {
       // One pixel more to the right and bottom: the bracket lines sit on the
       // box's right and bottom edges.
-      addDirty(Gdiplus::Rect(it->box.X, it->box.Y, it->box.Width + 1, it->box.Height + 1));
-      if (--it->blinkCount < 0) {
-        it = marks_.erase(it);
-      } else {
-        ++it;
-      }
-    }
+      addDirty(Gdiplus::Rect(mark.box.X, mark.box.Y, mark.box.Width + 1, mark.box.Height + 1));
+      return --mark.blinkCount < 0;
+    });
   }
   if (--frameTimeout_ < 0) {
     if (frame_ != nullptr) std::memset(static_cast<void*>(frame_), 0, sizeof(DecodedFrame));
+    mapShown_ = false;
     if (surface_ != nullptr) surface_->invalidate(0, 0, surface_->viewWidth(), surface_->viewHeight());
     frameTimeout_ = kSilentTimeoutTicks;
   }
@@ -338,7 +330,7 @@ void C_DisplayVCAInfo::paint(const Gdiplus::Rect* clip) {
   }
   if (frame_ == nullptr || surface_ == nullptr || clip == nullptr || graphics_ == nullptr) return;
   const Gdiplus::Rect& c = *clip;
-  if ((featureMask_ & kFeatureGrid) != 0 && frame_->motionMap.valid != 0) {
+  if ((featureMask_ & kFeatureGrid) != 0 && mapShown_) {
     grid_.setGraphics(graphics_);
     grid_.paint(clip);
   }
@@ -451,7 +443,7 @@ void C_DisplayVCAInfo::paintSceneGraph() {
   if (frame_ == nullptr || surface_ == nullptr || builder_ == nullptr) return;
   SGBuilderProxy& b = *builder_;
   b.beginGroup();
-  if ((featureMask_ & kFeatureGrid) != 0 && frame_->motionMap.valid != 0) {
+  if ((featureMask_ & kFeatureGrid) != 0 && mapShown_) {
     const Gdiplus::Rect view(0, 0, surface_->viewWidth(), surface_->viewHeight());
     grid_.paintSceneGraph(&view, builder_);
   }
@@ -492,7 +484,7 @@ void C_DisplayVCAInfo::paintSceneGraph() {
     }
   }
   if ((options & (DisplayOption::kOutlines | DisplayOption::kBoxes)) != 0) {
-    marks_.remove_if([this](const DisplayMark& mark) { return !sceneMark(mark); });
+    marks_.removeIf([this](const DisplayMark& mark) { return !sceneMark(mark); });
   }
   const SG::SceneRef group = b.endGroup();
   const Time64 from = frameTime_;

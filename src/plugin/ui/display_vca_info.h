@@ -8,7 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <list>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -42,6 +42,74 @@ struct DisplayMark {
   Time64 start{};  // frame time at creation (scene graph), 0 (GDI+)
 };
 
+// The blinking marks in insertion order, in fixed storage: a full list drops
+// its oldest mark to take a new one, so marks never touch the heap and never
+// grow without bound.
+class MarkList {
+ public:
+  // One frame adds at most two marks per object: the marks of 8 full frames.
+  static constexpr size_t kCapacity = 1024;
+  static_assert(kCapacity >= 2 * kMaxObjects);
+
+  class ConstIterator {
+   public:
+    ConstIterator(const MarkList* list, size_t index) : list_(list), index_(index) {}
+    const DisplayMark& operator*() const { return (*list_)[index_]; }
+    const DisplayMark* operator->() const { return &(*list_)[index_]; }
+    ConstIterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    bool operator!=(const ConstIterator& other) const { return index_ != other.index_; }
+    bool operator==(const ConstIterator& other) const { return index_ == other.index_; }
+
+   private:
+    const MarkList* list_;
+    size_t index_;
+  };
+
+  [[nodiscard]] size_t size() const { return count_; }
+  [[nodiscard]] bool empty() const { return count_ == 0; }
+  [[nodiscard]] const DisplayMark& operator[](size_t i) const { return items_[(head_ + i) % kCapacity]; }
+  [[nodiscard]] DisplayMark& operator[](size_t i) { return items_[(head_ + i) % kCapacity]; }
+  [[nodiscard]] const DisplayMark& front() const { return (*this)[0]; }
+  [[nodiscard]] const DisplayMark& back() const { return (*this)[count_ - 1]; }
+  [[nodiscard]] ConstIterator begin() const { return ConstIterator(this, 0); }
+  [[nodiscard]] ConstIterator end() const { return ConstIterator(this, count_); }
+
+  // Appends `mark`. When the list is full the oldest mark makes room: it is
+  // copied to *dropped and true returned.
+  bool push(const DisplayMark& mark, DisplayMark* dropped) {
+    bool full = count_ == kCapacity;
+    if (full) {
+      *dropped = items_[head_];
+      head_ = (head_ + 1) % kCapacity;
+      --count_;
+    }
+    (*this)[count_++] = mark;
+    return full;
+  }
+  // Removes, keeping the order of the rest, every mark for which
+  // remove(mark) is true; remove may change the mark it is given.
+  template <typename Remove>
+  void removeIf(Remove remove) {
+    size_t kept = 0;
+    for (size_t i = 0; i < count_; ++i) {
+      DisplayMark& mark = (*this)[i];
+      if (remove(mark)) continue;
+      if (kept != i) (*this)[kept] = mark;
+      ++kept;
+    }
+    count_ = kept;
+  }
+  void clear() { head_ = count_ = 0; }
+
+ private:
+  std::array<DisplayMark, kCapacity> items_{};
+  size_t head_ = 0;
+  size_t count_ = 0;
+};
+
 class C_DisplayVCAInfo : public GraphicPlane {
  public:
   static constexpr size_t kMaxTrailPoints = 129;
@@ -51,10 +119,7 @@ class C_DisplayVCAInfo : public GraphicPlane {
   static constexpr uint32_t kTicksPerAgingStep = 8;
   static constexpr size_t kOutlinePoints = 2050;
   static_assert(kOutlinePoints > kMaxChainCodes + 1);
-  // Marks kept at most; a longer list drops its oldest marks. One frame adds
-  // at most two per object, so this holds the marks of 8 full frames.
-  static constexpr size_t kMaxMarks = 1024;
-  static_assert(kMaxMarks >= 2 * kMaxObjects);
+  static constexpr size_t kMaxMarks = MarkList::kCapacity;
   // 90 kHz ticks of one blink window and of the scene group's window.
   static constexpr uint64_t kBlinkWindow = 90000;
   static constexpr uint64_t kSceneWindow = 900000;
@@ -89,7 +154,7 @@ class C_DisplayVCAInfo : public GraphicPlane {
   [[nodiscard]] CellGrid& grid() { return grid_; }
   [[nodiscard]] const DecodedFrame* frame() const { return frame_; }
   [[nodiscard]] const std::map<int32_t, ObjectTrail>& trails() const { return trails_; }
-  [[nodiscard]] const std::list<DisplayMark>& marks() const { return marks_; }
+  [[nodiscard]] const MarkList& marks() const { return marks_; }
   [[nodiscard]] const Gdiplus::Rect& dirty() const { return dirty_; }
   [[nodiscard]] const Gdiplus::Rect& statusBox() const { return statusBox_; }
   [[nodiscard]] const Gdiplus::Rect& alarmBox() const { return alarmBox_; }
@@ -101,6 +166,7 @@ class C_DisplayVCAInfo : public GraphicPlane {
   [[nodiscard]] float yScale() const { return yScale_; }
   [[nodiscard]] Time64 frameTime() const { return frameTime_; }
   [[nodiscard]] SGBuilderProxy* builder() const { return builder_; }
+  [[nodiscard]] bool mapShown() const { return mapShown_; }
 
  private:
   void tick();
@@ -110,7 +176,6 @@ class C_DisplayVCAInfo : public GraphicPlane {
   void updateTrails();
   void createMarks();
   void pruneMarks();
-  void boundMarks();
   void updateMotionMap();
   [[nodiscard]] Gdiplus::Rect scaledBox(const ObjectShape& shape) const;
   [[nodiscard]] uint32_t objectCount() const;
@@ -137,10 +202,13 @@ class C_DisplayVCAInfo : public GraphicPlane {
   int32_t frameTimeout_ = kFrameTimeoutTicks;
   uint32_t tickCount_ = 0;
   std::map<int32_t, ObjectTrail> trails_;
-  std::list<DisplayMark> marks_;
+  MarkList marks_;
   uint32_t shownAlarm_ = 0;
   SGBuilderProxy* builder_ = nullptr;
   Time64 frameTime_{};
+  // Whether the last update saw a valid map: paint shows the grid after it
+  // even when the own decision has marked the map used in the meantime.
+  bool mapShown_ = false;
   SG::Point outlinePoints_[kOutlinePoints] = {};
 };
 
