@@ -52,6 +52,24 @@ C_DecodeBitstream restOf(const C_DecodeBitstream& reader) {
   return C_DecodeBitstream(reader.data() + at, reader.size() - at);
 }
 
+// Feeds one piece of a record (or property) to its assembler. True when a
+// whole payload is ready in `whole`: the piece itself when both flags are 0
+// (which also drops anything half-assembled), else the reassembled bytes. A
+// refused piece resets the assembler.
+bool assemble(C_VCD_TagPacket& assembler, bool continuation, bool more, const C_DecodeBitstream& piece,
+              C_DecodeBitstream& whole) {
+  if (!continuation && !more) {
+    assembler.reset();
+    whole = piece;
+    return true;
+  }
+  if (assembler.append(continuation, more, piece) != 0) {
+    assembler.reset();
+    return false;
+  }
+  return assembler.take(whole) == 0;
+}
+
 uint8_t reverseBits(uint8_t b) {
   b = static_cast<uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
   b = static_cast<uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
@@ -146,16 +164,8 @@ int MotionMetadataDecoder::decode(const uint8_t* data, int length, bool gap) {
     // record of this layer survives packets of another in between.
     if (layer < lowestLayer_ || layer > highestLayer_) continue;
 
-    C_DecodeBitstream record = piece;
-    if (continuation || more) {
-      if (records_.append(continuation, more, piece) != 0) {
-        records_.reset();
-        continue;
-      }
-      if (records_.take(record) != 0) continue;
-    } else {
-      records_.reset();
-    }
+    C_DecodeBitstream record;
+    if (!assemble(records_, continuation, more, piece, record)) continue;
 
     if (type >= kFirstSkipped) continue;
     if (type >= kStatus && !frameOpen_) continue;
@@ -364,16 +374,8 @@ int MotionMetadataDecoder::decodeObject(C_DecodeBitstream& record) {
     const C_DecodeBitstream chunk(data + pos, chunkLength);
     pos += chunkLength;
 
-    C_DecodeBitstream property = chunk;
-    if (continuation || more) {
-      if (properties_.append(continuation, more, chunk) != 0) {
-        properties_.reset();
-        continue;
-      }
-      if (properties_.take(property) != 0) continue;
-    } else {
-      properties_.reset();
-    }
+    C_DecodeBitstream property;
+    if (!assemble(properties_, continuation, more, chunk, property)) continue;
     const int result = decodeProperty(type, property, object);
     if (result == kObjectCut) return 0;
     if (result != 0) return -1;

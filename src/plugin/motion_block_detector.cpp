@@ -61,45 +61,41 @@ Lanes load(const uint8_t* p) {
   return v;
 }
 
-}  // namespace
-
-// Both markers are branch-free; the vector part stays inside each row's
-// columns, the tail goes cell by cell.
-void MotionBlockDetector::markActiveLevels(const MotionMap& map) {
-  const uint8_t threshold = thresholdByte_;
-  const int rows = rows_;
-  const int columns = columns_;
+// Marks the cells of rows x columns whose mask is 1 and whose value passes
+// the test (activeLanes on sixteen cells, activeCell on one). Branch-free;
+// the vector part stays inside each row's columns, the tail goes cell by cell.
+template <typename ActiveLanes, typename ActiveCell>
+void markActive(const uint8_t (&mask)[kMapRows][kMapColumns], const MotionMap& map, int rows, int columns,
+                uint8_t (&work)[MotionBlockDetector::kWorkRows][MotionBlockDetector::kWorkColumns],
+                ActiveLanes activeLanes, ActiveCell activeCell) {
   const Lanes one = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  const Lanes limit = one * threshold;
   for (int r = 0; r < rows; ++r) {
-    const uint8_t* mask = mask_[r];
+    const uint8_t* maskRow = mask[r];
     const uint8_t* cells = map.cells[r];
-    uint8_t* work = &work_[r + 1][1];
+    uint8_t* out = &work[r + 1][1];
     int c = 0;
     for (; columns - c >= 16; c += 16) {
-      const Lanes active = reinterpret_cast<Lanes>((load(mask + c) == one) & (load(cells + c) >= limit)) & one;
-      std::memcpy(work + c, &active, sizeof active);
+      const Lanes active = reinterpret_cast<Lanes>((load(maskRow + c) == one) & activeLanes(load(cells + c))) & one;
+      std::memcpy(out + c, &active, sizeof active);
     }
-    for (; c < columns; ++c) work[c] = static_cast<uint8_t>((mask[c] == 1) & (cells[c] >= threshold));
+    for (; c < columns; ++c) out[c] = static_cast<uint8_t>((maskRow[c] == 1) & activeCell(cells[c]));
   }
 }
 
+}  // namespace
+
+void MotionBlockDetector::markActiveLevels(const MotionMap& map) {
+  const uint8_t threshold = thresholdByte_;
+  const Lanes limit = Lanes{} + threshold;
+  markActive(
+      mask_, map, rows_, columns_, work_, [limit](Lanes cells) { return cells >= limit; },
+      [threshold](uint8_t cell) { return cell >= threshold; });
+}
+
 void MotionBlockDetector::markActiveBinary(const MotionMap& map) {
-  const int rows = rows_;
-  const int columns = columns_;
-  const Lanes one = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  const Lanes zero = {};
-  for (int r = 0; r < rows; ++r) {
-    const uint8_t* mask = mask_[r];
-    const uint8_t* cells = map.cells[r];
-    uint8_t* work = &work_[r + 1][1];
-    int c = 0;
-    for (; columns - c >= 16; c += 16) {
-      const Lanes active = reinterpret_cast<Lanes>((load(mask + c) == one) & (load(cells + c) != zero)) & one;
-      std::memcpy(work + c, &active, sizeof active);
-    }
-    for (; c < columns; ++c) work[c] = static_cast<uint8_t>((mask[c] == 1) & (cells[c] != 0));
-  }
+  markActive(
+      mask_, map, rows_, columns_, work_, [](Lanes cells) { return cells != Lanes{}; },
+      [](uint8_t cell) { return cell != 0; });
 }
 
 void MotionBlockDetector::labelComponents() {
