@@ -289,6 +289,21 @@ TEST(PluginIntake, LevelsMapsOnALayer) {
   EXPECT_FALSE(h.plugin->metadataDecoder().expectsLevels());
 }
 
+TEST(PluginIntake, LayersOutOfRangeReadNothing) {
+  // Only the low byte counts; no packet carries a layer above 15.
+  for (int layer : {16, 300, -1}) {
+    Host h;
+    h.plugin->setMode(1, 0xFF01, layer);
+    EXPECT_EQ(h.plugin->metadataDecoder().lowestLayer(), static_cast<uint8_t>(layer & 0xFF));
+    h.listen();
+    for (uint8_t packetLayer = 0; packetLayer < 16; ++packetLayer) {
+      h.send(PayloadBuilder().layer(packetLayer).frameHeader(1, 176, 144).alarmBits(7).bytes());
+    }
+    EXPECT_TRUE(h.alarms.empty()) << layer;
+    EXPECT_FALSE(h.plugin->metadataDecoder().frameOpen());
+  }
+}
+
 TEST(PluginIntake, SetAlgorithmStartsTheFrameAfresh) {
   Host h;
   h.plugin->setMode(1, 0x0004, 0);
