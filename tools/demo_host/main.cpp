@@ -3,8 +3,9 @@
 //
 //   zelmov-host [--module PATH] [--png PATH] [ALGORITHM-ID]
 //
-// The host image is written as PNG (by default next to this program) when a
-// repaint happened.
+// Runs the built-in scene (scene.h): prints the alarm changes and writes the
+// host image over the scene's background as PNGs (by default next to this
+// program: zelmov-host.png and zelmov-host-NN.png).
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "platform/gdiplus.h"
 #include "platform/win_window.h"
+#include "scene.h"
 #include "zelmov/vca_ui_plugin.h"
 
 namespace {
@@ -141,19 +143,15 @@ int main(int argc, char** argv) {
   plugin->setAlarmCallback(onAlarm, nullptr);
   plugin->setSettingsCallback(onSettings, nullptr);
   HWND window = platformCreateWindow(nullptr, nullptr);
-  Gdiplus::Bitmap image(176, 144);
+  Gdiplus::Bitmap image(demo::kImageWidth, demo::kImageHeight);
   plugin->attach(window, &image, nullptr);
-  std::printf("attached a window and a 176 x 144 image\n");
+  std::printf("attached a window and a %d x %d image\n", demo::kImageWidth, demo::kImageHeight);
   plugin->setMode(1, 0xFF05, 0);
   std::printf("mode set: display 1, flags 0xff05\n");
   std::printf("pumped %d posted command(s)\n", pump(window, plugin));
-  if (gRepaints > 0) {
-    if (image.savePng(pngPath.c_str()) == Gdiplus::Ok) {
-      std::printf("wrote %s\n", pngPath.c_str());
-    } else {
-      std::fprintf(stderr, "cannot write %s\n", pngPath.c_str());
-    }
-  }
+  const std::string stem = pngPath.size() > 4 ? pngPath.substr(0, pngPath.size() - 4) : pngPath;
+  const int written = demo::runBuiltInScene(plugin, window, image, pump, stem, pngPath);
+  std::printf("%d repaint(s), %d PNG(s) written\n", gRepaints, written);
   m.destroy(plugin);
   std::printf("destroyed plug-in\n");
   platformDestroyWindow(window);
