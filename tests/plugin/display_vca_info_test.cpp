@@ -240,6 +240,51 @@ TEST(DisplayMarks, BlinkOnTheHostImage) {
   EXPECT_EQ(strokeColour(bitmap, 40, 80, 70), 0u);  // the bottom brackets are gone too
 }
 
+// Some pixel of the 3 x 3 block around (x, y) has this colour (alpha ignored).
+bool colourNear(Gdiplus::Bitmap& bitmap, int x, int y, uint32_t rgb) {
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      Gdiplus::Color c(0);
+      (void)bitmap.GetPixel(x + dx, y + dy, &c);
+      if ((c.GetValue() >> 24) != 0 && (c.GetValue() & 0x00FFFFFFu) == rgb) return true;
+    }
+  }
+  return false;
+}
+
+TEST(DisplayOptions, BoxesOutlinesDashesAndTrailsOnTheHostImage) {
+  // View 352 x 288 over frames of 176 x 144: boxes and outlines doubled,
+  // trail points not.
+  Gdiplus::Bitmap bitmap(352, 288);
+  GraphicCanvas canvas(nullptr, nullptr);
+  C_DisplayVCAInfo display;
+  canvas.setViewSize(352, 288);
+  canvas.setBackground(nullptr, &bitmap, nullptr);
+  canvas.attachPlane(0, &display);
+  canvas.setDisplayOptions(DisplayOption::kBoxes | DisplayOption::kOutlines | DisplayOption::kDashes |
+                           DisplayOption::kTrails);
+  auto frame = newFrame();
+  frame->alarmBits = 1;  // alarm dash 0 red, the others green
+  ObjectRecord& o = addObject(*frame, 4, 20, 20, 60, 50);
+  o.shape.chainStartX = 100;
+  o.shape.chainStartY = 100;
+  o.shape.codes[0] = 0x00;  // codes 0, 0: two steps right
+  o.shape.codeCount = 2;
+  display.update(frame.get());
+  frame->objects[0].shape.centreX = 80;  // the trail's second point: (80, 35)
+  display.update(frame.get());
+  canvas.repaintAll();
+  std::filesystem::create_directories(ZELMOV_BUILD_DIR "/png");
+  EXPECT_EQ(bitmap.savePng(ZELMOV_BUILD_DIR "/png/display_options.png"), Gdiplus::Ok);
+  EXPECT_TRUE(colourNear(bitmap, 80, 40, 0x80FF80));    // box top edge, (20, 20) doubled
+  EXPECT_TRUE(colourNear(bitmap, 120, 100, 0x80FF80));  // box right edge at x 120
+  EXPECT_TRUE(colourNear(bitmap, 202, 200, 0xFFFF00));  // outline from (200, 200) to (204, 200)
+  EXPECT_TRUE(colourNear(bitmap, 60, 35, 0x00FF00));    // trail (40, 35)-(80, 35), not doubled
+  EXPECT_TRUE(colourNear(bitmap, 352 - 34 + 30, 10, 0xFF0000));  // alarm dash 0 at x + w
+  EXPECT_TRUE(colourNear(bitmap, 352 - 34 + 28, 10, 0x00FF00));  // alarm dash 1
+  EXPECT_TRUE(colourNear(bitmap, 352 - 12 + 8, 4, 0x00FF00));    // status dash 0
+}
+
 TEST(DisplayTimeout, ClearsTheFrameAfter21SilentTicksThenEvery2001) {
   GdiFixture f;
   f.frame->alarmBits = 5;
