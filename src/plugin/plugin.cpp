@@ -7,6 +7,7 @@
 #include "foundation/registry_settings.h"
 #include "platform/win_time.h"
 #include "plugin/plugin_texts.h"
+#include "vcaconfig/version_manager.h"
 
 namespace ZelmovPlus {
 
@@ -52,6 +53,8 @@ Plugin::Plugin(const char* /*folder*/, const char* /*language*/, RepaintCallback
 
 Plugin::~Plugin() {
   detector_.reset();
+  delete versionManager_;
+  versionManager_ = nullptr;
   // The proxy hands the host's builder back to the factory.
   surface_.setBuilder(nullptr);
   delete builder_;
@@ -172,12 +175,11 @@ uint32_t Plugin::getConfiguration(uint8_t* buffer, int size, int* length) {
   return 0;
 }
 
-void Plugin::applySettings(const uint8_t* /*packets*/) { lock::ScopedLock guard(&lock_); }
-
 void Plugin::setSettingsCallback(SettingsCallback callback, void* context) {
   lock::ScopedLock guard(&lock_);
   settingsCallback_ = callback;
   settingsContext_ = context;
+  reportSettings();
 }
 
 void Plugin::setAlarmCallback(AlarmCallback callback, void* context) {

@@ -12,10 +12,14 @@
 #include "plugin/block_config.h"
 #include "plugin/metadata_decoder.h"
 #include "plugin/motion_block_detector.h"
+#include "plugin/settings_packets.h"
 #include "plugin/ui/display_vca_info.h"
 #include "plugin/ui/graphic_canvas.h"
 #include "plugin/ui/sg_builder_proxy.h"
 #include "zelmov/vca_ui_plugin.h"
+
+class C_VCAConfigVersionManager;
+class TextBuffer;
 
 namespace ZelmovPlus {
 
@@ -63,9 +67,41 @@ class Plugin final : public VcaUiPluginBase {
   void setMode(int displayMode, uint32_t modeFlags, int layer) override;
   int setConfiguration(uint32_t algorithmId, const uint8_t* data, int length) override;
   uint32_t getConfiguration(uint8_t* buffer, int size, int* length) override;
-  void applySettings(const uint8_t* packets) override;
   void setSettingsCallback(SettingsCallback callback, void* context) override;
   void setAlarmCallback(AlarmCallback callback, void* context) override;
+
+  // Options and settings packets (plugin_options.cpp).
+  // The answer for `key` copied into out[size]: terminated when shorter than
+  // size, unterminated when exactly size long, an empty text when longer (a
+  // size of 0 or below takes nothing). Answers the answer's length; with a
+  // null out, the capacity the key needs (the path's length for "helpPath");
+  // 0 for a null or unknown key. Takes no lock, except around the version
+  // manager for "canConvertFrom".
+  int getOption(const char* key, char* out, int size) override;
+  // 0 when the option was taken; -1 for an unknown or null key, a null value,
+  // a "searchlayer" value without a number (the layer stays) and always for
+  // "propertyPanel". Takes no lock.
+  int setOption(const char* key, const char* value) override;
+  // applySettingsList with the size unknown: the list's end mark alone ends
+  // the walk, so the host must end every list with one.
+  void applySettings(const uint8_t* packets) override;
+  // Applies the tag 7 and tag 1 packets of a list of at most `size` bytes;
+  // other packets, short ones and one running past `size` are skipped (the
+  // walk ends there). Under the lock; reports nothing and does not repaint.
+  void applySettingsList(const uint8_t* packets, size_t size);
+  // The block editor's change callback: tells the property panel, hands the
+  // mask to the detector when the own decision is on, and sends the stored
+  // settings list when its bytes no longer match the block configuration.
+  // Takes the (recursive) lock again.
+  void onEditorChanged();
+  // Replaces the version manager (owned; the previous one is destroyed; null
+  // leaves none). Under the lock.
+  void setVersionManager(C_VCAConfigVersionManager* manager);
+  [[nodiscard]] bool configMode() const { return configMode_; }
+  [[nodiscard]] HWND propertyPanel() const { return propertyPanel_; }
+  [[nodiscard]] const settings_packets::StoredSettingsList& storedSettings() const { return storedSettings_; }
+  // The help file's path; empty until the help locator has searched.
+  [[nodiscard]] const WCHAR* helpFilePath() const { return u""; }
 
   // State read by tests and by the plug-in's own parts.
   [[nodiscard]] int displayMode() const { return displayMode_; }
@@ -152,6 +188,17 @@ class Plugin final : public VcaUiPluginBase {
   // Constructor step: a proxy connected to the host's factory draws from
   // now on; without a builder (or memory) drawing stays with GDI+.
   void connectBuilder(SG::Factory* factory);
+  // Sends the settings packet list to the settings callback: the tag 1
+  // packet in display mode 3, else the stored list refreshed from the block
+  // configuration. Nothing without a callback. Caller holds the lock.
+  void reportSettings();
+  // getOption's "canConvertFrom": fills `answer` (or only counts, when null)
+  // and answers the capacity the key needs. Takes the lock around the
+  // version manager, whose search state one caller at a time may use.
+  [[nodiscard]] int answerCanConvertFrom(TextBuffer* answer);
+  // The search layer the answers show: the host's when above 0, else 10 for
+  // family 0x7A51 from revision 6 on and 1 for the rest.
+  [[nodiscard]] int effectiveSearchLayer() const;
 
   // --- constructed without the lock, in this order ---
   // configuration records: block and motion configuration
@@ -182,6 +229,7 @@ class Plugin final : public VcaUiPluginBase {
   // version manager
   SettingsCallback settingsCallback_ = nullptr;
   void* settingsContext_ = nullptr;
+  settings_packets::StoredSettingsList storedSettings_;
   AlarmCallback alarmCallback_ = nullptr;
   void* alarmContext_ = nullptr;
   Time64 alarmStart_{};
@@ -192,6 +240,7 @@ class Plugin final : public VcaUiPluginBase {
   int editorMode_ = EditorMode::kOff;
   SG::Factory* factory_ = nullptr;
   SGBuilderProxy* builder_ = nullptr;  // owned; only while the host's builder is in use
+  C_VCAConfigVersionManager* versionManager_ = nullptr;  // owned
 };
 
 }  // namespace ZelmovPlus

@@ -52,6 +52,25 @@ inline constexpr char kLogMotionMapCellEnd[] = " ";  // after each cell's value
 inline constexpr char kLogAlarm[] = "Alarm ";        // then the packet time
 inline constexpr char kLogAlarmState[] = ": 0x";     // then the new state, hex
 
+// Option keys of getOption and setOption (compared exactly) and the answers.
+inline constexpr char kOptionAlarmStateInfo[] = "alarmStateInfo";
+inline constexpr char kOptionHelpPath[] = "helpPath";
+inline constexpr char kOptionSearchLayer[] = "searchlayer";
+inline constexpr char kOptionInfo[] = "info";
+inline constexpr char kOptionCanConvertFrom[] = "canConvertFrom";
+inline constexpr char kOptionConfigMode[] = "configMode";
+inline constexpr char kOptionPropertyPanel[] = "propertyPanel";
+// Alarm start and last time: seconds and milliseconds each.
+inline constexpr char kAlarmStateInfoFormat[] =
+    "<alarm><start>%d.%03d</start><end>%d.%03d</end><info>ZELMOV+</info><id>-1</id><text>ZELMOV+</text></alarm>";
+// Search layer, pre, post, motion.
+inline constexpr char kInfoFormat[] = "<info><search layer='%d' pre='%d' post='%d'/><config motion='%d'/></info>";
+inline constexpr char kSearchLayerFormat[] = "%d";
+inline constexpr char kVersionIdFormat[] = "0x%08x";
+inline constexpr char kVersionIdSeparator = '|';
+// The configMode value that switches config mode on.
+inline constexpr char kConfigModeOn[] = "true";
+
 // Style folder under the host folder, its two style files (dark and light
 // background) and the icon font registered from it.
 inline constexpr char kStyleFolder[] = "\\style";

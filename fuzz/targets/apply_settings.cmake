@@ -1,0 +1,1 @@
+zelmov_fuzz_target(apply_settings ${PROJECT_SOURCE_DIR}/fuzz/apply_settings.cpp zelmov_plugin)

@@ -1,0 +1,89 @@
+// Options and settings packets through the host interface: the built module
+// loaded with dlopen, asked for its options and sent settings lists, answering
+// through the settings callback.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/module.h"
+#include "support/test_host.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+hosttest::Module& module() {
+  static hosttest::Module m;
+  return m;
+}
+
+void noRepaint(void*, const Gdiplus::Rect*) {}
+
+class HostOptions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plugin = module().create(nullptr, nullptr, noRepaint, nullptr);
+    ASSERT_NE(plugin, nullptr);
+  }
+  void TearDown() override { module().destroy(plugin); }
+
+  // The answer as a host reads it: size first, then the text.
+  std::string option(const char* key) {
+    const int size = plugin->getOption(key, nullptr, 0);
+    std::string buffer(static_cast<size_t>(size) + 1, '#');
+    const int length = plugin->getOption(key, buffer.data(), size);
+    EXPECT_LT(length, size) << key;
+    EXPECT_EQ(static_cast<size_t>(length), std::strlen(buffer.c_str())) << key;
+    return buffer.c_str();
+  }
+
+  VcaUiPluginBase* plugin = nullptr;
+};
+
+TEST_F(HostOptions, AnswersOfAFreshPlugin) {
+  EXPECT_EQ(plugin->getOption("alarmStateInfo", nullptr, 0), 121);
+  EXPECT_EQ(option("alarmStateInfo"),
+            "<alarm><start>0.000</start><end>0.000</end><info>ZELMOV+</info><id>-1</id><text>ZELMOV+</text></alarm>");
+  EXPECT_EQ(option("searchlayer"), "10");
+  EXPECT_EQ(option("info"), "<info><search layer='10' pre='20' post='20'/><config motion='1'/></info>");
+  EXPECT_EQ(plugin->getOption("canConvertFrom", nullptr, 0), 11);
+  EXPECT_EQ(option("canConvertFrom"), "0x7a510008");
+  EXPECT_EQ(plugin->getOption("unknown", nullptr, 0), 0);
+  char out[4] = {'#', '#', '#', '#'};
+  EXPECT_EQ(plugin->getOption("unknown", out, 4), 0);
+  EXPECT_EQ(out[0], '\0');
+}
+
+TEST_F(HostOptions, SetOptionResults) {
+  EXPECT_EQ(plugin->setOption("searchlayer", "3"), 0);
+  EXPECT_EQ(option("searchlayer"), "3");
+  EXPECT_EQ(plugin->setOption("searchlayer", "three"), -1);
+  EXPECT_EQ(option("searchlayer"), "3");
+  EXPECT_EQ(plugin->setOption("configMode", "True"), 0);
+  EXPECT_EQ(plugin->setOption("propertyPanel", "123456"), -1);
+  EXPECT_EQ(plugin->setOption("propertyPanel", nullptr), -1);
+  EXPECT_EQ(plugin->setOption("other", "1"), -1);
+}
+
+TEST_F(HostOptions, SettingsListsGoBackThroughTheCallback) {
+  hosttest::TestHost host;
+  plugin->setSettingsCallback(hosttest::TestHost::onSettings, &host);
+  ASSERT_EQ(host.settings.size(), 1u);
+  // Tag 7, length 6: payload 0, 1, option 90, sensitivity 255, minimum 4; end mark.
+  EXPECT_EQ(host.settings[0], (Bytes{0x00, 0x07, 0x00, 0x06, 0x00, 0x01, 90, 255, 0x00, 0x04, 0, 0, 0, 0}));
+
+  const Bytes list = {
+      0x00, 0x07, 0x00, 0x05, 0x00, 0x01, 1, 2, 3,            // tag 7 of length 5: skipped
+      0x00, 0x07, 0x00, 0x06, 0x00, 0x01, 3, 200, 0x01, 0x02,  // tag 7: option 3, sensitivity 200, minimum 258
+      0x00, 0x00, 0x00, 0x00,                                  // end mark
+  };
+  plugin->applySettings(list.data());
+  EXPECT_EQ(host.settings.size(), 1u);  // applySettings reports nothing
+  plugin->setSettingsCallback(hosttest::TestHost::onSettings, &host);
+  ASSERT_EQ(host.settings.size(), 2u);
+  EXPECT_EQ(host.settings[1], (Bytes{0x00, 0x07, 0x00, 0x06, 0x00, 0x01, 3, 200, 0x01, 0x02, 0, 0, 0, 0}));
+}
+
+}  // namespace
