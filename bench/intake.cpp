@@ -1,7 +1,8 @@
 // processVcaData per packet for three payloads, each beside a memcpy of the
 // same bytes measured in the same run: a frame header with a 33 x 26 one-bit
 // map (stream decision), a 45 x 35 levels map with the own decision on, and a
-// frame of 64 objects with shapes. Prints ns per packet and the ratio.
+// frame of 64 objects with shapes. Prints ns per packet (and the decoder's
+// share) and the ratio of processVcaData to the memcpy.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -90,6 +91,22 @@ void processPacket(benchmark::State& state, const Case& c) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * length);
 }
 
+// The decoder alone on the same payload, to tell its share from the display
+// plane's update inside processVcaData.
+void decodePacket(benchmark::State& state, const Case& c) {
+  auto frame = std::make_unique<ZelmovPlus::DecodedFrame>();
+  std::memset(static_cast<void*>(frame.get()), 0, sizeof(ZelmovPlus::DecodedFrame));
+  auto decoder = std::make_unique<ZelmovPlus::MotionMetadataDecoder>();
+  decoder->attachFrame(frame.get());
+  decoder->setLayer(static_cast<uint8_t>(c.layer));
+  decoder->expectLevels(c.layer != 0);
+  const int length = static_cast<int>(c.payload.size());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(decoder->decode(c.payload.data(), length, false));
+    benchmark::ClobberMemory();
+  }
+}
+
 void copyPacket(benchmark::State& state, const Case& c) {
   std::vector<uint8_t> target(c.payload.size());
   for (auto _ : state) {
@@ -126,17 +143,21 @@ int main(int argc, char** argv) {
   for (const Case& c : all) {
     benchmark::RegisterBenchmark((std::string("process/") + c.name).c_str(), processPacket, c)
         ->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark((std::string("decode/") + c.name).c_str(), decodePacket, c)
+        ->Unit(benchmark::kNanosecond);
     benchmark::RegisterBenchmark((std::string("memcpy/") + c.name).c_str(), copyPacket, c)
         ->Unit(benchmark::kNanosecond);
   }
   benchmark::Initialize(&argc, argv);
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
-  std::printf("\n%-20s %8s %14s %12s %10s\n", "payload", "bytes", "ns/packet", "memcpy ns", "ratio");
+  std::printf("\n%-20s %8s %14s %12s %12s %10s\n", "payload", "bytes", "ns/packet", "decoder ns", "memcpy ns",
+              "ratio");
   for (const Case& c : all) {
     const double process = collector.ns[std::string("process/") + c.name];
+    const double decode = collector.ns[std::string("decode/") + c.name];
     const double copy = collector.ns[std::string("memcpy/") + c.name];
-    std::printf("%-20s %8zu %14.1f %12.1f %10.1f\n", c.name, c.payload.size(), process, copy,
+    std::printf("%-20s %8zu %14.1f %12.1f %12.1f %10.1f\n", c.name, c.payload.size(), process, decode, copy,
                 copy > 0 ? process / copy : 0.0);
   }
   benchmark::Shutdown();

@@ -70,6 +70,37 @@ bool assemble(C_VCD_TagPacket& assembler, bool continuation, bool more, const C_
   return assembler.take(whole) == 0;
 }
 
+// Takes bits from a reader up to 32 at a time and hands them out as smaller
+// fields. It reads ahead of the fields it has handed out, so it serves only
+// where nothing reads the reader afterwards: a shape ends its property.
+class BitPump {
+ public:
+  explicit BitPump(C_DecodeBitstream& reader) : reader_(reader) {}
+
+  // The next n bits (1..32), most significant first. False, as readBits,
+  // when fewer than n bits remain.
+  [[nodiscard]] bool take(uint32_t n, uint32_t* out) {
+    while (held_ < n) {
+      // held_ < n <= 32, so the buffer takes another 32 bits.
+      const uint64_t left = reader_.bitsLeft();
+      if (left == 0) return false;
+      const uint32_t k = left < 32 ? static_cast<uint32_t>(left) : 32;
+      uint32_t fresh = 0;
+      if (!reader_.readBits(&fresh, k)) return false;
+      buffer_ = (buffer_ << k) | fresh;
+      held_ += k;
+    }
+    held_ -= n;
+    *out = static_cast<uint32_t>((buffer_ >> held_) & ((uint64_t{1} << n) - 1));
+    return true;
+  }
+
+ private:
+  C_DecodeBitstream& reader_;
+  uint64_t buffer_ = 0;  // the low held_ bits are the unread ones
+  uint32_t held_ = 0;
+};
+
 uint8_t reverseBits(uint8_t b) {
   b = static_cast<uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
   b = static_cast<uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
@@ -430,52 +461,40 @@ int MotionMetadataDecoder::decodeProperty(uint32_t type, C_DecodeBitstream& prop
 //   | 2E area | 2E count n (<= 1000) | n x 3 chain codes
 // (dx1, dy1) = max - min, (dx2, dy2) = centre - min, (dx3, dy3) = chain start - min.
 int readObjectShape(C_DecodeBitstream& reader, ObjectShape& shape, uint32_t* area) {
+  BitPump bits(reader);
   uint32_t p = 0;
   uint32_t e = 0;
-  if (!reader.readBits(&p, 2) || !reader.readBits(&e, 2)) return -1;
+  if (!bits.take(2, &p) || !bits.take(2, &e)) return -1;
   const uint32_t positionBits = 4 * p + 4;
   const uint32_t extentBits = 4 * e + 4;
   uint32_t minX = 0;
   uint32_t minY = 0;
-  if (!reader.readBits(&minX, positionBits) || !reader.readBits(&minY, positionBits)) return -1;
+  if (!bits.take(positionBits, &minX) || !bits.take(positionBits, &minY)) return -1;
   const int32_t x = static_cast<int32_t>(minX);
   const int32_t y = static_cast<int32_t>(minY);
   uint32_t dx = 0;
   uint32_t dy = 0;
-  if (!reader.readBits(&dx, extentBits) || !reader.readBits(&dy, extentBits)) return -1;
+  if (!bits.take(extentBits, &dx) || !bits.take(extentBits, &dy)) return -1;
   shape.x0 = x;
   shape.y0 = y;
   shape.x1 = x + static_cast<int32_t>(dx);
   shape.y1 = y + static_cast<int32_t>(dy);
-  if (!reader.readBits(&dx, extentBits) || !reader.readBits(&dy, extentBits)) return -1;
+  if (!bits.take(extentBits, &dx) || !bits.take(extentBits, &dy)) return -1;
   shape.centreX = x + static_cast<int32_t>(dx);
   shape.centreY = y + static_cast<int32_t>(dy);
-  if (!reader.readBits(&dx, extentBits) || !reader.readBits(&dy, extentBits)) return -1;
+  if (!bits.take(extentBits, &dx) || !bits.take(extentBits, &dy)) return -1;
   shape.chainStartX = x + static_cast<int32_t>(dx);
   shape.chainStartY = y + static_cast<int32_t>(dy);
   uint32_t shapeArea = 0;
-  if (!reader.readBits(&shapeArea, 2 * extentBits)) return -1;
+  if (!bits.take(2 * extentBits, &shapeArea)) return -1;
   if (area != nullptr) *area = shapeArea;
-  uint32_t written = 0;
-  if (!reader.readBits(&written, 2 * extentBits)) return -1;
-  const uint32_t count = written;  // a local the code stores cannot alias
+  uint32_t count = 0;
+  if (!bits.take(2 * extentBits, &count)) return -1;
   if (count > static_cast<uint32_t>(kMaxChainCodes)) return -1;
   shape.codeCount = count;
-  constexpr uint32_t kCodeBits = 3;
-  constexpr uint32_t kBatch = 10;  // codes per 30-bit read
-  uint32_t batch = 0;
-  uint32_t inBatch = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    if (inBatch == 0) {
-      // Whole batches only while the bits are there, so a cut chain keeps
-      // every code before the cut.
-      inBatch = count - i >= kBatch && reader.bitsLeft() >= kBatch * kCodeBits ? kBatch : 1;
-      uint32_t fresh = 0;
-      if (!reader.readBits(&fresh, inBatch * kCodeBits)) return -1;
-      batch = fresh;
-    }
-    --inBatch;
-    const uint32_t code = (batch >> (inBatch * kCodeBits)) & 7;
+    uint32_t code = 0;
+    if (!bits.take(3, &code)) return -1;
     if ((i & 1) == 0) {
       shape.codes[i / 2] = static_cast<uint8_t>(code << 4);
     } else {
