@@ -14,6 +14,12 @@ namespace ZelmovPlus {
 namespace {
 // The algorithm every plug-in object starts with.
 constexpr uint32_t kInitialAlgorithm = 0x7A510008;
+// The editor's grid: filled, outside painted, diagonal hatch; yellow set
+// cells, no cleared colour, grey small blobs.
+constexpr uint32_t kEditorGridFlags = 7;
+constexpr uint32_t kEditorSetColour = 0xFFFFFF00;
+constexpr uint32_t kEditorClearedColour = 0;
+constexpr uint32_t kEditorSmallColour = 0xFF484848;
 }  // namespace
 
 MessageRoute routeMessage(uint32_t message, WPARAM wParam, uint32_t modeFlags, bool hasBuilderProxy) {
@@ -47,6 +53,7 @@ Plugin::Plugin(const char* /*folder*/, const char* /*language*/, RepaintCallback
   // Planes release it around their popup menu and settings dialog.
   surface_.setPluginLock(&lock_);
   displayPlane_ = &display_;
+  editorPlane_ = &editor_;
   setMode(1, 0xFFFF, 0);
   connectBuilder(factory);
 }
@@ -57,6 +64,7 @@ Plugin::~Plugin() {
   versionManager_ = nullptr;
   // The proxy hands the host's builder back to the factory.
   surface_.setBuilder(nullptr);
+  editor_.setBuilder(nullptr);
   delete builder_;
   builder_ = nullptr;
   factory_ = nullptr;
@@ -73,8 +81,12 @@ void Plugin::connectBuilder(SG::Factory* factory) {
   }
   builder_ = proxy;
   display_.setBuilder(builder_);
-  // The editor takes the proxy from its owner.
+  editor_.setBuilder(builder_);
   surface_.setBuilder(builder_);
+}
+
+void Plugin::editorChanged(void* context, BlockConfig* /*config*/) {
+  static_cast<Plugin*>(context)->onEditorChanged();
 }
 
 void Plugin::setPlanes(GraphicPlane* display, GraphicPlane* editor) {
@@ -119,6 +131,7 @@ int Plugin::setAlgorithm(uint32_t algorithmId, const uint8_t* data, int length) 
     (void)decodeBlockConfig(data, length, &blockConfig_);
   }
   handOverToDetector();
+  editor_.setConfig(&blockConfig_);
   startDecodedFrame();
   sizeSurfaceFromConfig();
   return 0;
@@ -152,11 +165,13 @@ void Plugin::setMode(int displayMode, uint32_t modeFlags, int layer) {
   displayMode_ = displayMode == 2 ? 1 : displayMode;
   applyDecoderMode(modeFlags_, layer);
   placePlanes();
+  editor_.setColours(kEditorGridFlags, kEditorSetColour, kEditorClearedColour, kEditorSmallColour);
   if ((modeFlags_ & ModeFlag::kEditing) != 0 && propertyPanel_ == nullptr) {
     editorMode_ = configMode_ ? EditorMode::kEditingConfig : EditorMode::kEditing;
   } else {
     editorMode_ = EditorMode::kOff;
   }
+  editor_.setMenuFlags(static_cast<uint32_t>(editorMode_));
   // The next decided or received state is reported again.
   lastAlarmState_ = 0;
   if (surface_.viewWidth() != 0) surface_.repaintAll();

@@ -13,6 +13,7 @@
 #include "plugin/metadata_decoder.h"
 #include "plugin/motion_block_detector.h"
 #include "plugin/settings_packets.h"
+#include "plugin/ui/block_editor.h"
 #include "plugin/ui/display_vca_info.h"
 #include "plugin/ui/graphic_canvas.h"
 #include "plugin/ui/sg_builder_proxy.h"
@@ -145,6 +146,7 @@ class Plugin final : public VcaUiPluginBase {
   [[nodiscard]] GraphicCanvas& surface() { return surface_; }
   // The proxy over the host's builder, null when drawing with GDI+.
   [[nodiscard]] SGBuilderProxy* builderProxy() const { return builder_; }
+  [[nodiscard]] const BlockEditor& blockEditor() const { return editor_; }
   [[nodiscard]] const C_DisplayVCAInfo& displayPlane() const { return display_; }
   // The planes setMode puts into surface slot 0 (display) and slot 1
   // (editor); their owners set them, null leaves a slot empty. Places them
@@ -185,6 +187,8 @@ class Plugin final : public VcaUiPluginBase {
   void placePlanes();
   // The surface's view size becomes the block configuration's image size.
   void sizeSurfaceFromConfig();
+  // The block editor's change callback: context is the plug-in.
+  static void editorChanged(void* context, BlockConfig* config);
   // Constructor step: a proxy connected to the host's factory draws from
   // now on; without a builder (or memory) drawing stays with GDI+.
   void connectBuilder(SG::Factory* factory);
@@ -216,7 +220,9 @@ class Plugin final : public VcaUiPluginBase {
   GraphicCanvas surface_;  // keeps the repaint callback
   GraphicPlane* displayPlane_ = nullptr;  // slot 0 when the flags' low byte is set
   GraphicPlane* editorPlane_ = nullptr;   // slot 1 when bits 15..8 are set
-  // block editor, plug-in log
+  // edits blockConfig_'s mask; reports through editorChanged
+  BlockEditor editor_{&Plugin::editorChanged, this, false};
+  // plug-in log
   bool searchPlugin_;
   int displayMode_ = 0;
   char logFileName_[kLogFileNameSize] = {};

@@ -171,6 +171,7 @@ int Plugin::setOption(const char* key, const char* value) {
     if (editorMode_ == EditorMode::kEditing) {
       editorMode_ = configMode_ ? EditorMode::kEditingConfig : EditorMode::kEditing;
     }
+    editor_.setMenuFlags(static_cast<uint32_t>(editorMode_));
     return 0;
   }
   if (std::strcmp(key, texts::kOptionPropertyPanel) == 0) {
@@ -180,6 +181,7 @@ int Plugin::setOption(const char* key, const char* value) {
       // Handle 0 is no window: no panel.
       propertyPanel_ = parseWindowHandle(value);
       editorMode_ = EditorMode::kOff;
+      editor_.setMenuFlags(static_cast<uint32_t>(editorMode_));
     }
     // The host has always been answered -1 here, panel taken or not.
     return -1;
@@ -195,6 +197,7 @@ void Plugin::applySettingsList(const uint8_t* packets, size_t size) {
     if (settings_packets::isBlockPacket(packet)) {
       storedSettings_.storePayload(packet.payload);
       settings_packets::applyBlockPayload(packet.payload, &blockConfig_);
+      editor_.setConfig(&blockConfig_);
       if ((modeFlags_ & ModeFlag::kOwnDecision) != 0) handOverToDetector();
     }
   });

@@ -20,6 +20,9 @@ TEST(HostSurface, GdiplusAttachPumpRepaintCycle) {
   VcaUiPluginBase* plugin = module().create(nullptr, nullptr, TestHost::onRepaint, &host);
   ASSERT_NE(plugin, nullptr);
   host.deliverTo(plugin);
+  // Display plane only: the editor plane, shown from creation, would draw
+  // its grid.
+  plugin->setMode(1, 0x0001, 0);
   host.fill(0xFF0000FF);
   plugin->attach(host.window(), &host.bitmap(), nullptr);
   EXPECT_TRUE(host.repaints.empty());  // deferred to the posted commands

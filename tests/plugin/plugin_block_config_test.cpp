@@ -27,8 +27,10 @@ TEST(PluginBlockConfig, CreatedWithDefaultsOf7A510008) {
     EXPECT_EQ(config.minObjectSize, 4);
     EXPECT_EQ(config.optionByte, 90);
     EXPECT_EQ(config.reservedByte, 0);
+    // Every cell in the alarm area; the block editor bound to the record
+    // labels the grid's set cells in place (3: a blob large enough).
     for (int r = 0; r < kMaxRows; ++r) {
-      for (int c = 0; c < kMaxColumns; ++c) ASSERT_EQ(config.mask[r][c], 1);
+      for (int c = 0; c < kMaxColumns; ++c) ASSERT_NE(config.mask[r][c], 0);
     }
   }
 }
