@@ -3,9 +3,12 @@
 //
 //   zelmov-host [--module PATH] [--png PATH] [ALGORITHM-ID]
 //
-// Runs the built-in scene (scene.h): prints the alarm changes and writes the
-// host image over the scene's background as PNGs (by default next to this
-// program: zelmov-host.png and zelmov-host-NN.png).
+// Edits the alarm area first as a user would (a rubber-band drag, a stroke
+// taken back with undo, the settings dialog from the context menu, answered
+// by a dialog driver), then runs the built-in scene (scene.h): prints the
+// alarm changes and settings reports and writes the host image over the
+// scene's background as PNGs (by default next to this program:
+// zelmov-host.png and zelmov-host-NN.png).
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <string>
 
 #include "platform/gdiplus.h"
+#include "platform/mfc.h"
 #include "platform/win_window.h"
 #include "scene.h"
 #include "zelmov/vca_ui_plugin.h"
@@ -109,6 +113,55 @@ void onAlarm(void*, Time64 time, uint32_t state) {
   std::printf("alarm %u at tick %llu\n", state, static_cast<unsigned long long>(time.ticks()));
 }
 
+// --- the scripted edit ---
+
+// Grid of the default configuration (scene.h) in host image pixels.
+int32_t cellPoint(int column, int row) {
+  const int x = (5 + column * 5 + 2) * demo::kImageScale;
+  const int y = (6 + row * 5 + 2) * demo::kImageScale;
+  return static_cast<int32_t>(y << 16 | x);
+}
+
+UINT pickSettings(void*, HMENU, UINT, int, int) { return 0x8102; }  // "Settings"
+
+INT_PTR answerSettings(void*, HWND dialog, UINT) {
+  WCHAR sensitivity[16];
+  WCHAR minSize[16];
+  GetDlgItemTextW(dialog, 1103, sensitivity, 16);
+  GetDlgItemTextW(dialog, 1104, minSize, 16);
+  std::printf("edit: settings dialog shows sensitivity %s, minimum size %s; entering 90 and 6, OK\n",
+              narrow(sensitivity).c_str(), narrow(minSize).c_str());
+  SetDlgItemTextW(dialog, 1103, u"90");
+  SetDlgItemTextW(dialog, 1104, u"6");
+  return IDOK;
+}
+
+void drag(VcaUiPluginBase* plugin, HWND window, int c0, int r0, int c1, int r1, WPARAM keys) {
+  plugin->onMessage(WM_LBUTTONDOWN, keys | 0x1, cellPoint(c0, r0));
+  plugin->onMessage(WM_MOUSEMOVE, keys | 0x1, cellPoint(c1, r1));
+  plugin->onMessage(WM_LBUTTONUP, keys, cellPoint(c1, r1));
+  (void)pump(window, plugin);
+}
+
+// The mask becomes one rectangle across the object's path.
+void editAlarmArea(VcaUiPluginBase* plugin, HWND window) {
+  plugin->onMessage(WM_COMMAND, 0x8101, 0);  // "Clear All"
+  drag(plugin, window, 12, 6, 24, 20, 0);
+  std::printf("edit: alarm area cleared, then columns 12..24 of rows 6..20 painted\n");
+  drag(plugin, window, 0, 0, 5, 5, 0);
+  plugin->onMessage(WM_COMMAND, 0, 0);  // "Undo"
+  (void)pump(window, plugin);
+  std::printf("edit: a second rectangle painted and undone\n");
+  const PlatformMenuDriver menu{nullptr, pickSettings};
+  const PlatformDialogDriver dialog{nullptr, answerSettings};
+  platformSetMenuDriver(&menu);
+  platformSetDialogDriver(&dialog);
+  plugin->onMessage(WM_RBUTTONDOWN, 0x2, cellPoint(18, 13));
+  (void)pump(window, plugin);
+  platformSetMenuDriver(nullptr);
+  platformSetDialogDriver(nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,6 +202,7 @@ int main(int argc, char** argv) {
   plugin->setMode(1, 0xFF05, 0);
   std::printf("mode set: display 1, flags 0xff05\n");
   std::printf("pumped %d posted command(s)\n", pump(window, plugin));
+  editAlarmArea(plugin, window);
   const std::string stem = pngPath.size() > 4 ? pngPath.substr(0, pngPath.size() - 4) : pngPath;
   const int written = demo::runBuiltInScene(plugin, window, image, pump, stem, pngPath);
   std::printf("%d repaint(s), %d PNG(s) written\n", gRepaints, written);
