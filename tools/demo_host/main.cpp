@@ -204,6 +204,13 @@ int main(int argc, char** argv) {
   std::printf("pumped %d posted command(s)\n", pump(window, plugin));
   editAlarmArea(plugin, window);
   const std::string stem = pngPath.size() > 4 ? pngPath.substr(0, pngPath.size() - 4) : pngPath;
+  const std::string editPng = stem + "-edit.png";
+  (void)demo::writeFrame(image, editPng);  // the edited alarm area
+  // The editor paints the alarm area last and would hide the live cells in it:
+  // the scene runs with the display plane alone, the edited mask still in force.
+  plugin->setMode(1, 0x0005, 0);
+  std::printf("mode set: display 1, flags 0x0005 (live view, own decision)\n");
+  (void)pump(window, plugin);
   const int written = demo::runBuiltInScene(plugin, window, image, pump, stem, pngPath);
   std::printf("%d repaint(s), %d PNG(s) written\n", gRepaints, written);
   m.destroy(plugin);

@@ -124,6 +124,12 @@ Bytes framePayload(int left, uint8_t flags) {
 
 }  // namespace
 
+bool writeFrame(const Gdiplus::Bitmap& image, const std::string& path) {
+  Gdiplus::Bitmap background(kImageWidth, kImageHeight);
+  drawBackground(background);
+  return writeComposite(background, image, path);
+}
+
 int runBuiltInScene(VcaUiPluginBase* plugin, HWND window, Gdiplus::Bitmap& image, PumpFn pump,
                     const std::string& stem, const std::string& finalPng) {
   Gdiplus::Bitmap background(kImageWidth, kImageHeight);

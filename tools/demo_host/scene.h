@@ -29,6 +29,9 @@ using PumpFn = int (*)(HWND window, VcaUiPluginBase* plugin);
 // kImageWidth x kImageHeight). Writes "<stem>-NN.png" for a few frames and the
 // frame where the object carries its mark as `finalPng`. Returns the number of
 // PNGs written.
+// Writes the scene's background with `image` over it as the PNG `path`.
+bool writeFrame(const Gdiplus::Bitmap& image, const std::string& path);
+
 int runBuiltInScene(VcaUiPluginBase* plugin, HWND window, Gdiplus::Bitmap& image, PumpFn pump,
                     const std::string& stem, const std::string& finalPng);
 
