@@ -122,8 +122,14 @@ void Plugin::openLog() {
   if (PluginLog::levelOpens(log_.level)) log_.open(mstring(logFileName_, false));
 }
 
-int Plugin::setAlgorithm(uint32_t algorithmId, const uint8_t* data, int length) {
+void Plugin::setCurrentAlgorithm(uint32_t algorithmId) {
   currentAlgorithmId_ = algorithmId;
+  motionConfig_.algorithmId = algorithmId;
+}
+
+int Plugin::setAlgorithm(uint32_t algorithmId, const uint8_t* data, int length) {
+  setCurrentAlgorithm(algorithmId);
+  motionConfig_.versionWord = algorithmId;
   if (length < 1) {
     defaultBlockConfig(&blockConfig_, algorithmId);
   } else {
@@ -163,6 +169,7 @@ void Plugin::setMode(int displayMode, uint32_t modeFlags, int layer) {
   lock::ScopedLock guard(&lock_);
   modeFlags_ = normaliseModeFlags(modeFlags);
   displayMode_ = displayMode == 2 ? 1 : displayMode;
+  motionConfig_.type = displayMode_;
   applyDecoderMode(modeFlags_, layer);
   placePlanes();
   editor_.setColours(kEditorGridFlags, kEditorSetColour, kEditorClearedColour, kEditorSmallColour);
@@ -175,19 +182,6 @@ void Plugin::setMode(int displayMode, uint32_t modeFlags, int layer) {
   // The next decided or received state is reported again.
   lastAlarmState_ = 0;
   if (surface_.viewWidth() != 0) surface_.repaintAll();
-}
-
-int Plugin::setConfiguration(uint32_t algorithmId, const uint8_t* /*data*/, int /*length*/) {
-  lock::ScopedLock guard(&lock_);
-  logLine(plugin_texts::LogMask::kEntry, plugin_texts::kLogConfigureAlg, LogHex{algorithmId});
-  return -1;
-}
-
-uint32_t Plugin::getConfiguration(uint8_t* buffer, int size, int* length) {
-  if (buffer == nullptr || size < 1) return 0;
-  lock::ScopedLock guard(&lock_);
-  if (length != nullptr) *length = 0;
-  return 0;
 }
 
 void Plugin::setSettingsCallback(SettingsCallback callback, void* context) {

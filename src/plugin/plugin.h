@@ -12,14 +12,17 @@
 #include "plugin/block_config.h"
 #include "plugin/metadata_decoder.h"
 #include "plugin/motion_block_detector.h"
+#include "plugin/motion_config.h"
 #include "plugin/settings_packets.h"
 #include "plugin/ui/block_editor.h"
 #include "plugin/ui/display_vca_info.h"
 #include "plugin/ui/graphic_canvas.h"
 #include "plugin/ui/sg_builder_proxy.h"
+#include "vcaconfig/version_id.h"
 #include "zelmov/vca_ui_plugin.h"
 
 class C_VCAConfigVersionManager;
+class C_VCASplitConfig;
 class TextBuffer;
 
 namespace ZelmovPlus {
@@ -113,6 +116,8 @@ class Plugin final : public VcaUiPluginBase {
   [[nodiscard]] lock::MutexI* pluginLock() { return &lock_; }
   [[nodiscard]] const BlockConfig& blockConfig() const { return blockConfig_; }
   [[nodiscard]] uint32_t currentAlgorithmId() const { return currentAlgorithmId_; }
+  [[nodiscard]] const MotionConfig& motionConfig() const { return motionConfig_; }
+  [[nodiscard]] C_VCAConfigVersionManager* versionManager() const { return versionManager_; }
   // The log file's path built at construction ("" without a log folder).
   [[nodiscard]] const char* logFileName() const { return logFileName_; }
 
@@ -163,6 +168,20 @@ class Plugin final : public VcaUiPluginBase {
   // `length` is below 1, else the decoded bytes (a failed decode keeps what
   // the decoder left). Always 0. Caller holds the lock.
   int setAlgorithm(uint32_t algorithmId, const uint8_t* data, int length);
+  // The current algorithm id, kept in the motion configuration too.
+  void setCurrentAlgorithm(uint32_t algorithmId);
+  // Configuration exchange (plugin_config.cpp). Caller holds the lock.
+  // Steps from the split on: converts to the current id when the versions
+  // differ (-1 with nothing changed when that fails), decodes part 1 in the
+  // format the received bytes name, hands the result on and reports it.
+  // `data` holds at least four bytes.
+  int applyConfiguration(uint32_t algorithmId, const uint8_t* data, int length);
+  // In place, to the current algorithm id; false without a version manager
+  // or a path, or when a step fails.
+  [[nodiscard]] bool convertToCurrent(C_VCASplitConfig& split, VCAVersionId version);
+  // The received bytes into "<log file>-input-<n>.qxa" when the level asks
+  // for dumps and the log is open; a file that cannot be written is ignored.
+  void writeDump(const uint8_t* data, int length);
   // Reads the log level and folder, builds the log file name and opens the log
   // when the level has a severity and a category bit. Without a folder, or
   // when the name would not fit its member, no file is made. Caller holds the
@@ -207,6 +226,7 @@ class Plugin final : public VcaUiPluginBase {
   // --- constructed without the lock, in this order ---
   // configuration records: block and motion configuration
   BlockConfig blockConfig_{};
+  MotionConfig motionConfig_{};  // its type is the display mode
   uint32_t currentAlgorithmId_ = 0;
   MotionMetadataDecoder decoder_;
   uint16_t lastSequence_ = 0;

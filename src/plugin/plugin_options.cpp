@@ -205,6 +205,14 @@ void Plugin::applySettingsList(const uint8_t* packets, size_t size) {
 
 void Plugin::reportSettings() {
   if (settingsCallback_ == nullptr) return;
+  if (displayMode_ == 3) {
+    const MotionItems& items = motionConfig_.items;
+    uint8_t list[settings_packets::kMotionListSize];
+    settings_packets::writeMotionList(
+        {items.f1, items.f2, items.f3, items.f4, items.f5, items.detectorValue, items.detectorWord}, list);
+    settingsCallback_(settingsContext_, list);
+    return;
+  }
   (void)storedSettings_.follow(blockConfig_);
   settingsCallback_(settingsContext_, storedSettings_.data());
 }

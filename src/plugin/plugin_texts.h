@@ -45,6 +45,8 @@ inline constexpr uint32_t kSequence = 0x0210;        // the RTP sequence number
 inline constexpr char kLogConfigureAlg[] = "configure alg: 0x";        // algorithm id, hex
 inline constexpr char kLogConfigureConfig[] = "configure config: 0x";  // configuration version, hex
 inline constexpr char kLogDumpWritten[] = " written";                  // after the dump file's name
+// Configuration dump: the log file's full name, then the dump counter.
+inline constexpr char kDumpNamePattern[] = "%s-input-%d.qxa";
 inline constexpr char kLogProcessVcaData[] = "processVcaData ";        // packet length
 inline constexpr char kLogSequenceNumber[] = "sequence number: ";      // RTP sequence number
 inline constexpr char kLogValidMotionMap[] = "valid motionMap received";

@@ -108,7 +108,7 @@ TEST_F(PluginLogTest, MissingFolderCreatesNothingAndWritesAreIgnored) {
   const fs::path missing = dir_ / "not-there";
   setLog(0x8008, missing.string());
   Plugin plugin(nullptr, nullptr, noRepaint, nullptr, nullptr);
-  EXPECT_EQ(plugin.setConfiguration(0x7A510008, nullptr, 0), -1);
+  EXPECT_EQ(plugin.setConfiguration(0x7A510008, nullptr, 0), 0);
   plugin.logLine(plugin_texts::LogMask::kEntry, "ignored");
   EXPECT_EQ(plugin.modeFlags(), 0xFF01u);  // works as without a log
   EXPECT_FALSE(fs::exists(missing));

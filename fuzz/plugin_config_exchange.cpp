@@ -1,0 +1,79 @@
+// Fuzz target for the configuration exchange of a plug-in object: host bytes
+// given to setConfiguration under a chosen algorithm id and display mode, then
+// the configuration taken back with getConfiguration and given again.
+//
+// Input: u32 algorithm id (big-endian), one byte display mode, then the
+// configuration bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "foundation/byte_order.h"
+#include "foundation/tracked_alloc.h"
+#include "plugin/plugin.h"
+#include "vcaconfig/configuration.h"
+
+namespace {
+
+constexpr size_t kMaxInput = 16384;
+constexpr size_t kHeader = 5;
+constexpr int kAnswerSize = 6152;
+
+void noRepaint(void*, const Gdiplus::Rect*) {}
+
+void checkConfig(const ZelmovPlus::Plugin& plugin) {
+  const BlockConfig& block = plugin.blockConfig();
+  if (block.columns < 0 || block.columns > kMaxColumns || block.rows < 0 || block.rows > kMaxRows) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < kHeader || size > kMaxInput) return 0;
+  const int64_t before = tracked::liveBlocks();
+  {
+    const uint32_t id = byte_order::loadBE32(data);
+    const int mode = data[4] % 4;
+    const size_t length = size - kHeader;
+    // An exact-size copy so that any read past the end is caught.
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[length == 0 ? 1 : length]);
+    if (length > 0) std::memcpy(copy.get(), data + kHeader, length);
+
+    auto plugin = std::make_unique<ZelmovPlus::Plugin>(nullptr, nullptr, noRepaint, nullptr, nullptr);
+    plugin->setMode(mode, 0xFF05, 0);
+    const int result = plugin->setConfiguration(id, copy.get(), static_cast<int>(length));
+    if (result != 0 && result != -1) std::abort();
+    checkConfig(*plugin);
+
+    std::unique_ptr<uint8_t[]> answer(new uint8_t[kAnswerSize]);
+    int answerLength = 0;
+    const uint32_t answerId = plugin->getConfiguration(answer.get(), kAnswerSize, &answerLength);
+    if (answerLength > kAnswerSize) std::abort();
+    if (answerId == 0 || answerLength <= 0) return 0;
+
+    // What the plug-in answers it takes again without a conversion when the
+    // split answer's version is the current id; otherwise (a host that
+    // switched algorithms, id 2 answering in the block format, or a block
+    // answer whose threshold reads as a tag too long for the blob, so that it
+    // does not split) taking it back needs a conversion, which finds no path
+    // without a version manager.
+    std::vector<uint8_t> first(answer.get(), answer.get() + answerLength);
+    const C_VCASplitConfig split(first.data(), answerLength);
+    const bool sameVersion = split.getVersion() == plugin->currentAlgorithmId();
+    const int again = plugin->setConfiguration(answerId, first.data(), answerLength);
+    if (sameVersion ? again != 0 : again != -1) std::abort();
+    checkConfig(*plugin);
+    int againLength = 0;
+    const uint32_t againId = plugin->getConfiguration(answer.get(), kAnswerSize, &againLength);
+    // The block format comes back byte for byte.
+    if (answerId == 2 &&
+        (againId != 2 || againLength != answerLength || std::memcmp(answer.get(), first.data(), first.size()) != 0)) {
+      std::abort();
+    }
+  }
+  if (tracked::liveBlocks() != before) std::abort();
+  return 0;
+}

@@ -1,0 +1,1 @@
+zelmov_fuzz_target(plugin_config_exchange ${PROJECT_SOURCE_DIR}/fuzz/plugin_config_exchange.cpp zelmov_plugin)
