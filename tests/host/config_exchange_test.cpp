@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testblob::Blob;
+using testblob::fullMask;
 
 hosttest::Module& module() {
   static hosttest::Module m;
@@ -28,14 +29,6 @@ hosttest::Module& module() {
 
 void noRepaint(void*, const Gdiplus::Rect*) {}
 
-// Bytes of a full mask of columns x rows cells, all set, padded with 0 bits.
-Blob fullMask(uint32_t columns, uint32_t rows) {
-  const uint32_t bits = columns * rows;
-  Blob mask;
-  mask.fill(bits / 8, 0xFF);
-  if (bits % 8 != 0) mask.u8((0xFF00u >> (bits % 8)) & 0xFF);
-  return mask;
-}
 
 // The block format of the 0x7A510008 defaults as the plug-in writes it:
 // 512 bytes, header, 33 x 26 mask bits, zeros.

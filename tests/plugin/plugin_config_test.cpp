@@ -16,6 +16,7 @@
 namespace {
 
 using testblob::Blob;
+using testblob::fullMask;
 using ZelmovPlus::Plugin;
 
 void noRepaint(void*, const Gdiplus::Rect*) {}
@@ -49,13 +50,6 @@ class FakeVersionManager final : public C_VCAConfigVersionManager {
   std::vector<uint8_t> replacement_;
 };
 
-Blob fullMask(uint32_t columns, uint32_t rows) {
-  const uint32_t bits = columns * rows;
-  Blob mask;
-  mask.fill(bits / 8, 0xFF);
-  if (bits % 8 != 0) mask.u8((0xFF00u >> (bits % 8)) & 0xFF);
-  return mask;
-}
 
 // A motion configuration of `version` with a grid record of columns x rows.
 Blob motionBlob(uint32_t version, uint32_t columns, uint32_t rows, uint16_t threshold) {

@@ -66,6 +66,16 @@ class Blob {
   std::vector<uint8_t> bytes_;
 };
 
+// A full cell mask of columns x rows bits, all set, row by row, padded with
+// 0 bits to a byte.
+inline Blob fullMask(uint32_t columns, uint32_t rows) {
+  const uint32_t bits = columns * rows;
+  Blob mask;
+  mask.fill(bits / 8, 0xFF);
+  if (bits % 8 != 0) mask.u8((0xFF00u >> (bits % 8)) & 0xFF);
+  return mask;
+}
+
 // A stream: version, the given tags, end tag.
 inline Blob stream(uint32_t version, const Blob& tags = Blob()) { return Blob().u32(version).append(tags).end(); }
 
