@@ -165,7 +165,7 @@ TEST_F(BlockEditorTest, MediumSquareStrokePaintsAndShiftClears) {
   EXPECT_FALSE(cellShowsSet(3, 3));
   EXPECT_FALSE(cellShowsSet(8, 4));
   std::filesystem::create_directories("png");
-  EXPECT_TRUE(host_.writePng("png/block_editor_square.png"));
+  EXPECT_TRUE(host_.writePng(ZELMOV_BUILD_DIR "/png/block_editor_square.png"));
 
   atCell(WM_LBUTTONDOWN, 0x1 | 0x4, 5, 4);  // Shift clears
   atCell(WM_LBUTTONUP, 0x4, 5, 4);
@@ -194,7 +194,7 @@ TEST_F(BlockEditorTest, RubberBandFromLeftOfTheGridFillsOnRelease) {
   EXPECT_TRUE(cellShowsSet(0, 2));
   EXPECT_TRUE(cellShowsSet(10, 5));
   EXPECT_FALSE(cellShowsSet(0, 1));
-  EXPECT_TRUE(host_.writePng("png/block_editor_band.png"));
+  EXPECT_TRUE(host_.writePng(ZELMOV_BUILD_DIR "/png/block_editor_band.png"));
 
   // Ctrl+Z undoes the stroke, a second one redoes it; neither reports.
   {

@@ -1,6 +1,8 @@
 // The test host.
 #include "support/test_host.h"
 
+#include <filesystem>
+
 namespace hosttest {
 
 TestHost::TestHost(int width, int height) : window_(platformCreateWindow(nullptr, this)), bitmap_(width, height) {}
@@ -57,6 +59,12 @@ Gdiplus::ARGB TestHost::pixel(int x, int y) {
   return c.GetValue();
 }
 
-bool TestHost::writePng(const std::string& path) const { return bitmap_.savePng(path.c_str()) == Gdiplus::Ok; }
+bool TestHost::writePng(const std::string& path) const {
+  // Tests run in parallel processes: whichever writes first makes the folder.
+  std::error_code ignored;
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
+  return bitmap_.savePng(path.c_str()) == Gdiplus::Ok;
+}
 
 }  // namespace hosttest
