@@ -107,9 +107,9 @@ TEST_F(HostIntake, BlockFormatAlgorithmJudgesEveryMap) {
   for (int i = 0; i < 33 * 26; ++i) w.put(1, 1);
   Bytes block = w.bytes();
   block.resize(512, 0);
-  if (plugin->setConfiguration(0x7A510003, block.data(), static_cast<int>(block.size())) != 0) {
-    GTEST_SKIP() << "setConfiguration does not take the block format yet";
-  }
+  // Select the block algorithm first, so the blob needs no conversion.
+  ASSERT_EQ(plugin->setConfiguration(0x7A510003, nullptr, 0), 0);
+  ASSERT_EQ(plugin->setConfiguration(0x7A510003, block.data(), static_cast<int>(block.size())), 0);
   plugin->setMode(1, 0x0004, 0);
   listen();
   send(frame(352, 288, 33, 26, 2, 0x44));
