@@ -199,6 +199,16 @@ void Plugin::applySettingsList(const uint8_t* packets, size_t size) {
       settings_packets::applyBlockPayload(packet.payload, &blockConfig_);
       editor_.setConfig(&blockConfig_);
       if ((modeFlags_ & ModeFlag::kOwnDecision) != 0) handOverToDetector();
+    } else if (settings_packets::isMotionPacket(packet)) {
+      const settings_packets::MotionSettings settings = settings_packets::motionSettingsOf(packet.payload);
+      MotionItems& items = motionConfig_.items;
+      items.f1 = settings.f1;
+      items.f2 = settings.f2;
+      items.f3 = settings.f3;
+      items.f4 = settings.f4;
+      items.f5 = settings.f5;
+      items.detectorValue = settings.detectorValue;
+      items.detectorWord = settings.detectorWord;
     }
   });
 }

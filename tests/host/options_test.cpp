@@ -86,4 +86,29 @@ TEST_F(HostOptions, SettingsListsGoBackThroughTheCallback) {
   EXPECT_EQ(host.settings[1], (Bytes{0x00, 0x07, 0x00, 0x06, 0x00, 0x01, 3, 200, 0x01, 0x02, 0, 0, 0, 0}));
 }
 
+TEST_F(HostOptions, TagOneThenTagSevenApplyBoth) {
+  const Bytes list = {
+      0x00, 0x01, 0x00, 0x05, 0x01, 0x49, 33, 0x00, 0x07,      // tag 1: f1, f4, f5; value 33; word 7
+      0x00, 0x07, 0x00, 0x06, 0x00, 0x01, 90, 250, 0x00, 0x06,  // tag 7: option 90, sensitivity 250, minimum 6
+      0x00, 0x00, 0x00, 0x00,                                  // end mark
+  };
+  plugin->applySettings(list.data());
+  hosttest::TestHost host;
+  plugin->setMode(3, 0xFF01, 0);
+  plugin->setSettingsCallback(hosttest::TestHost::onSettings, &host);
+  plugin->setMode(1, 0xFF01, 0);
+  plugin->setSettingsCallback(hosttest::TestHost::onSettings, &host);
+  ASSERT_EQ(host.settings.size(), 2u);
+  EXPECT_EQ(host.settings[0], (Bytes{0x00, 0x01, 0x00, 0x05, 0x01, 0x49, 33, 0x00, 0x07, 0, 0, 0, 0}));
+  EXPECT_EQ(host.settings[1], (Bytes{0x00, 0x07, 0x00, 0x06, 0x00, 0x01, 90, 250, 0x00, 0x06, 0, 0, 0, 0}));
+}
+
+TEST_F(HostOptions, AlgorithmDependentAnswers) {
+  ASSERT_EQ(plugin->setConfiguration(0x7A510004, nullptr, 0), 0);
+  EXPECT_EQ(option("searchlayer"), "1");
+  ASSERT_EQ(plugin->setConfiguration(0x7A510005, nullptr, 0), 0);
+  EXPECT_EQ(option("info"), "<info><search layer='1' pre='0' post='0'/><config motion='1'/></info>");
+  EXPECT_EQ(option("canConvertFrom"), "0x7a510005");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // applySettings, the settings reports and the editor's change callback.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -104,6 +105,32 @@ TEST(PluginOptions, SearchLayerFollowsTheHostsValue) {
   EXPECT_EQ(plugin->setOption("searchlayer", "100"), 0);
   EXPECT_EQ(ask(*plugin, "searchlayer", 10).result, 0);
   EXPECT_EQ(plugin->getOption("searchlayer", nullptr, 0), 3);
+}
+
+TEST(PluginOptions, DefaultLayerAndPrePostFollowTheAlgorithm) {
+  struct Case {
+    uint32_t id;
+    const char* layer;
+    const char* info;
+  };
+  const Case cases[] = {
+      {0x7A510004, "1", "<info><search layer='1' pre='0' post='0'/><config motion='1'/></info>"},
+      {0x7A510005, "1", "<info><search layer='1' pre='0' post='0'/><config motion='1'/></info>"},
+      {0x7A510006, "10", "<info><search layer='10' pre='20' post='20'/><config motion='1'/></info>"},
+      {0x7A510F09, "10", "<info><search layer='10' pre='20' post='20'/><config motion='1'/></info>"},
+      {2, "1", "<info><search layer='1' pre='0' post='0'/><config motion='1'/></info>"},
+  };
+  for (const Case& c : cases) {
+    auto plugin = makePlugin();
+    ASSERT_EQ(plugin->setConfiguration(c.id, nullptr, 0), 0) << std::hex << c.id;
+    EXPECT_EQ(text(*plugin, "searchlayer"), c.layer) << std::hex << c.id;
+    EXPECT_EQ(text(*plugin, "info"), c.info) << std::hex << c.id;
+    EXPECT_EQ(text(*plugin, "canConvertFrom"), [&] {
+      char id[16];
+      std::snprintf(id, sizeof id, "0x%08x", c.id);
+      return std::string(id);
+    }()) << std::hex << c.id;
+  }
 }
 
 TEST(PluginOptions, CopyRulesOfTheHostsBuffer) {
@@ -343,6 +370,52 @@ TEST(PluginApplySettings, TagSevenSetsOptionThresholdAndMinimumSize) {
   EXPECT_EQ(plugin->blockConfig().rows, 26);
 }
 
+// The threshold, minimum size and option byte of the block format answer.
+struct BlockAnswer {
+  uint32_t id;
+  int threshold, minimum, option;
+};
+BlockAnswer blockAnswer(Plugin& plugin) {
+  uint8_t buffer[kBlockEncodedSize];
+  int length = 0;
+  const uint32_t id = plugin.getConfiguration(buffer, sizeof buffer, &length);
+  EXPECT_EQ(length, kBlockEncodedSize);
+  return {id, buffer[4] << 8 | buffer[5], buffer[8] << 8 | buffer[9], buffer[10]};
+}
+
+TEST(PluginApplySettings, VisibleInTheFollowingBlockFormatConfiguration) {
+  auto plugin = makePlugin();
+  ASSERT_EQ(plugin->setConfiguration(2, nullptr, 0), 0);  // answers in the block format
+  plugin->applySettings(list({tag7(3, 128, 9)}).data());
+  BlockAnswer a = blockAnswer(*plugin);
+  EXPECT_EQ(a.id, 2u);
+  EXPECT_EQ((std::vector<int>{a.threshold, a.minimum, a.option}), (std::vector<int>{479, 9, 3}));
+  plugin->applySettings(list({tag7(90, 255, 4)}).data());
+  a = blockAnswer(*plugin);
+  EXPECT_EQ((std::vector<int>{a.threshold, a.minimum, a.option}), (std::vector<int>{5, 4, 90}));
+}
+
+TEST(PluginApplySettings, TagOneSetsTheMotionDetectorSettings) {
+  auto plugin = makePlugin();
+  const Bytes packets = list({
+      {0x00, 0x01, 0x00, 0x05, 0x01, 0x69, 12, 0x03, 0x04},  // f1, f2, f4, f5; value 12; word 0x0304
+      tag7(3, 128, 9),
+  });
+  plugin->applySettings(packets.data());
+  const MotionItems& items = plugin->motionConfig().items;
+  EXPECT_EQ((std::vector<int32_t>{items.f1, items.f2, items.f3, items.f4, items.f5}),
+            (std::vector<int32_t>{1, 1, 0, 1, 1}));
+  EXPECT_EQ(items.detectorValue, 12.0f);
+  EXPECT_EQ(items.detectorWord, 0x0304);
+  // and the tag 7 behind it
+  EXPECT_EQ(plugin->blockConfig().minObjectSize, 9);
+  EXPECT_EQ(plugin->blockConfig().optionByte, 3);
+  // A tag 1 of length 4 is skipped.
+  plugin->applySettings(list({{0x00, 0x01, 0x00, 0x04, 0x01, 0x00, 99, 0}}).data());
+  EXPECT_EQ(plugin->motionConfig().items.detectorValue, 12.0f);
+  EXPECT_EQ(plugin->motionConfig().items.f1, 1);
+}
+
 TEST(PluginApplySettings, SkipsShortAndUnknownPackets) {
   auto plugin = makePlugin();
   const BlockConfig before = plugin->blockConfig();
@@ -419,6 +492,38 @@ TEST(PluginReportSettings, SettingsCallbackReportsTheStoredListAtOnce) {
   // No callback: nothing.
   plugin->setSettingsCallback(nullptr, &reports);
   EXPECT_EQ(reports.size(), 2u);
+}
+
+TEST(PluginReportSettings, DisplayModeThreeReportsTheTagOnePacket) {
+  auto plugin = makePlugin();
+  plugin->applySettings(list({{0x00, 0x01, 0x00, 0x05, 0x01, 0x18, 40, 0xAB, 0xCD}}).data());  // f3, f4
+  plugin->setMode(3, 0xFF01, 0);
+  std::vector<Bytes> reports;
+  plugin->setSettingsCallback(recordSettings, &reports);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], list({{0x00, 0x01, 0x00, 0x05, 0x01, 0x18, 40, 0xAB, 0xCD}}));
+  // Display mode 1 (and 2, stored as 1) reports the stored tag 7 list.
+  plugin->setMode(2, 0xFF01, 0);
+  plugin->setSettingsCallback(recordSettings, &reports);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[1], list({tag7(90, 255, 4)}));
+}
+
+TEST(PluginEditorChanged, SendsTheStoredListWhenItsBytesDifferFromTheConfiguration) {
+  auto plugin = makePlugin();
+  std::vector<Bytes> reports;
+  plugin->setSettingsCallback(recordSettings, &reports);
+  reports.clear();
+  // Three bytes of data leave the decoder's cleared record, without a report.
+  const uint8_t three[3] = {0x7A, 0x51, 0x00};
+  ASSERT_EQ(plugin->setConfiguration(0x7A510008, three, 3), 0);
+  ASSERT_EQ(plugin->blockConfig().minObjectSize, 0);
+  EXPECT_TRUE(reports.empty());
+  plugin->onEditorChanged();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], list({tag7(0, 255, 0)}));
+  plugin->onEditorChanged();
+  EXPECT_EQ(reports.size(), 1u);
 }
 
 TEST(PluginEditorChanged, SendsNothingWhenTheSettingsStayTheSame) {
