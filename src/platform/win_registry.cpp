@@ -199,13 +199,20 @@ void parseFile(Registry& r, std::istream& in) {
         line.erase(0, 3);
       }
     }
-    if (!line.empty() && line.back() == '\\' && line.find('=') != std::string::npos) {
+    // A value line ending in '\' goes on over every following line that also
+    // ends in one (long hex data runs over many lines); continuation lines
+    // lose their indentation.
+    const bool continues = !line.empty() && line.back() == '\\';
+    if (!pending.empty()) {
+      const size_t lead = line.find_first_not_of(" \t");
+      line = lead == std::string::npos ? std::string() : line.substr(lead);
+    }
+    if (continues && (!pending.empty() || line.find('=') != std::string::npos)) {
       pending += line.substr(0, line.size() - 1);
       continue;
     }
     if (!pending.empty()) {
-      const size_t lead = line.find_first_not_of(" \t");
-      pending += lead == std::string::npos ? std::string() : line.substr(lead);
+      pending += line;
       line.swap(pending);
       pending.clear();
     }

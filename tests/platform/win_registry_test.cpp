@@ -105,6 +105,25 @@ TEST_F(RegistryFile, ParsesEveryValueForm) {
   EXPECT_EQ(query(HKEY_LOCAL_MACHINE, "Ignored", "X").status, ERROR_FILE_NOT_FOUND);
 }
 
+// Exports cut long data over as many lines as it takes, each but the last
+// ending in '\'.
+TEST_F(RegistryFile, ValueContinuesOverSeveralLines) {
+  load(
+      "[HKEY_CURRENT_USER\\Software\\Quelt\\VCA]\r\n"
+      "\"VcaLogPath\"=hex(1):2f,74,\\\r\n"
+      "  6d,70,\\\r\n"
+      "  2f,78,00\r\n"
+      "\"After\"=dword:00000005\r\n");
+  Query q = query(HKEY_CURRENT_USER, "Software\\Quelt\\VCA", "VcaLogPath");
+  ASSERT_EQ(q.status, ERROR_SUCCESS);
+  EXPECT_EQ(q.type, REG_SZ);
+  EXPECT_EQ(q.size, 7u);
+  EXPECT_STREQ(reinterpret_cast<char*>(q.data), "/tmp/x");
+  q = query(HKEY_CURRENT_USER, "Software\\Quelt\\VCA", "After");
+  ASSERT_EQ(q.status, ERROR_SUCCESS);
+  EXPECT_EQ(q.data[0], 5);
+}
+
 TEST_F(RegistryFile, KeysAndNamesCompareCaseInsensitively) {
   load("[HKEY_CURRENT_USER\\Software\\Quelt\\VCA]\n\"VcaLogLevel\"=dword:00000007\n");
   const Query q = query(HKEY_CURRENT_USER, "SOFTWARE\\quelt\\vca", "vcaloglevel");
