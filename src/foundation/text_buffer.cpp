@@ -49,6 +49,13 @@ unsigned decimalDigits(uint32_t value, char* out) {
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// Copies a piece that may overlap the text (a buffer appended to itself) or be
+// empty; an empty piece may come with a null pointer (a null text, a buffer
+// without memory), which the C library's copy must never see.
+void copyBytes(char* to, const char* from, size_t n) {
+  if (n != 0) std::memmove(to, from, n);
+}
+
 }  // namespace
 
 TextBuffer::TextBuffer(char* buffer, unsigned capacity)
@@ -97,7 +104,7 @@ void TextBuffer::terminate() {
 }
 
 void TextBuffer::commit(const char* bytes, unsigned n) {
-  std::memmove(data_ + length_, bytes, n);
+  copyBytes(data_ + length_, bytes, n);
   length_ += n;
   terminate();
 }
@@ -178,7 +185,7 @@ bool TextBuffer::appendOpenTag(const char* name, const char* attributes) {
     return false;
   }
   data_[length_++] = '<';
-  std::memcpy(data_ + length_, name, nameLength);
+  copyBytes(data_ + length_, name, nameLength);
   length_ += nameLength;
   if (attributesLength > 0) {
     data_[length_++] = ' ';
@@ -195,7 +202,7 @@ bool TextBuffer::appendCloseTag(const char* name) {
   if (readOnly_ || nameLength > room() || 4 > room() - nameLength) return false;
   data_[length_++] = '<';
   data_[length_++] = '/';
-  std::memcpy(data_ + length_, name, nameLength);
+  copyBytes(data_ + length_, name, nameLength);
   length_ += nameLength;
   data_[length_++] = '>';
   terminate();
@@ -350,7 +357,7 @@ uint32_t TextBuffer::copyTo(char* target, uint32_t size) const {
   if (target == nullptr) return 0;
   const unsigned n = data_ == nullptr ? 0 : length_;
   if (n < size) {
-    std::memcpy(target, data_, n);
+    copyBytes(target, data_, n);
     target[n] = '\0';
     return n;
   }

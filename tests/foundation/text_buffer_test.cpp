@@ -266,6 +266,29 @@ TEST(TextBuffer, CopyToHonoursTheTargetSize) {
   EXPECT_EQ(b.copyTo(nullptr, 8), 0u);
 }
 
+// Buffers and texts without memory take part as empty texts; nothing is ever
+// copied from or into a null pointer (checked by the sanitizer build).
+TEST(TextBuffer, EmptyPiecesAndBuffersWithoutMemory) {
+  Memory m(8, "ab");
+  TextBuffer b(m.data(), m.capacity);
+  const TextBuffer noMemory(static_cast<const char*>(nullptr));
+  EXPECT_TRUE(b.appendString(nullptr));
+  EXPECT_TRUE(b.appendBuffer(noMemory));
+  EXPECT_TRUE(b.appendOpenTag(nullptr, nullptr));
+  EXPECT_TRUE(b.appendCloseTag(nullptr));
+  EXPECT_EQ(textOf(b), "ab<></>");
+
+  TextBuffer none(static_cast<char*>(nullptr), 10);
+  EXPECT_TRUE(none.appendString(""));
+  EXPECT_TRUE(none.appendBuffer(noMemory));
+  EXPECT_FALSE(none.appendChar('x'));
+  EXPECT_EQ(none.length(), 0u);
+  char out[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(noMemory.copyTo(out, sizeof(out)), 0u);
+  EXPECT_EQ(out[0], '\0');
+  EXPECT_EQ(out[1], 'x');
+}
+
 TEST(TextBuffer, ReadersStopAtTheCapacityOfAFullText) {
   // Memory with no terminator inside the capacity, followed by hex digits and
   // text that the readers must not take.
