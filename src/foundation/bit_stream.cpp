@@ -30,6 +30,13 @@ uint32_t wholeBytesFree(uint32_t rest, uint32_t bitPos) {
   return rest > used ? rest - used : 0;
 }
 
+// Moves a cursor on by n bits whose room the caller has checked.
+void advanceBits(uint32_t& bytePos, uint32_t& bitPos, uint32_t n) {
+  const uint64_t bits = static_cast<uint64_t>(bitPos) + n;
+  bytePos += static_cast<uint32_t>(bits / 8);
+  bitPos = static_cast<uint32_t>(bits % 8);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- C_BitReader
@@ -266,9 +273,7 @@ bool C_BitReader::peekU32(uint32_t& value) const {
 
 bool C_BitReader::skipBits(uint32_t n) {
   if (n > bitsLeft()) return false;
-  const uint64_t bits = static_cast<uint64_t>(m_bitPos) + n;
-  m_bytePos += static_cast<uint32_t>(bits / 8);
-  m_bitPos = static_cast<uint32_t>(bits % 8);
+  advanceBits(m_bytePos, m_bitPos, n);
   return true;
 }
 
@@ -404,9 +409,7 @@ bool C_BitWriter::writeLength(uint32_t value) {
 
 bool C_BitWriter::skipBits(uint32_t n) {
   if (n > bitsLeft()) return false;
-  const uint64_t bits = static_cast<uint64_t>(m_bitPos) + n;
-  m_bytePos += static_cast<uint32_t>(bits / 8);
-  m_bitPos = static_cast<uint32_t>(bits % 8);
+  advanceBits(m_bytePos, m_bitPos, n);
   return true;
 }
 
