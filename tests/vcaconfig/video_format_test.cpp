@@ -114,7 +114,7 @@ TEST(VideoFormat, SetFromVersionTable) {
       {0x02000009, {33, 26, 5, 5, 5, 6, 176, 144, false}},
       {0x00030009, {33, 26, 5, 5, 5, 6, 176, 144, false}},
       {0x00000000, {33, 26, 5, 5, 5, 6, 176, 144, false}},
-      // Part 2: fixed geometry whatever the format byte.
+      // The part-2 configuration family: fixed geometry whatever the format byte.
       {0x08000110, {33, 21, 8, 8, 8, 8, 0x8000, 0x8000, false}},
       {0x08000710, {33, 21, 8, 8, 8, 8, 0x8000, 0x8000, false}},
       // Resolution-independent family: only the flag changes.
