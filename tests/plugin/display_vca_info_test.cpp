@@ -128,6 +128,25 @@ TEST(DisplayUpdate, ScalesFromViewAndFrameSizes) {
   EXPECT_FLOAT_EQ(display.yScale(), 1.0f);
 }
 
+TEST(DisplayMarks, BoxScaledPastTheIntRangeIsStillRepainted) {
+  // A view 65535 pixels wide over frames 1 pixel wide, and a box reaching the
+  // end of the stream's coordinate range: scaled, it passes 2^31.
+  GdiFixture f(65535, 144);
+  f.frame->imageWidth = 1;
+  addObject(*f.frame, 1, 0, 10, 131070, 20).cross = 1;
+  f.display.update(f.frame.get());
+  ASSERT_EQ(f.display.marks().size(), 1u);
+  EXPECT_GE(f.display.marks().front().box.Width, 65535);
+  // The mark's box plus one pixel, grown one pixel left and top.
+  EXPECT_EQ(f.canvas.dirty(), Gdiplus::Rect(0, 9, 65535, 12));
+  f.ticks(8);  // aging adds the box again
+
+  // Drawn on a host image: the bracket arithmetic stays in range.
+  Gdiplus::Bitmap bitmap(64, 16);
+  f.canvas.setBackground(nullptr, &bitmap, nullptr);
+  EXPECT_TRUE(isEmptyRect(f.canvas.dirty()));
+}
+
 TEST(DisplayTrails, HoldAtMost129PointsAndGoWithTheirObject) {
   GdiFixture f;
   f.canvas.setDisplayOptions(DisplayOption::kTrails);

@@ -9,7 +9,6 @@ namespace ZelmovPlus {
 
 namespace {
 
-
 // featureMask bits.
 constexpr uint32_t kFeatureGrid = 1u << 1;
 constexpr uint32_t kFeatureBoxes = 1u << 8;
@@ -34,6 +33,14 @@ int32_t trunc32(double v) {
   if (!(v < 2147483647.0)) return INT32_MAX;
   return static_cast<int32_t>(v);
 }
+
+// Stream coordinates (up to 17 bits) times a large view-to-frame ratio can
+// pass the int range; boxes are held within this many view pixels, far past
+// any view, so that the mark and dirty arithmetic (x + w, 3w/4, + 1) cannot
+// overflow.
+constexpr int32_t kBoxLimit = 1 << 24;
+
+int32_t boxCoordinate(float v) { return std::clamp(trunc32(v), -kBoxLimit, kBoxLimit); }
 
 // 32-bit wrapping arithmetic, as the rectangle encoding relies on it.
 int32_t wrapAdd(int32_t a, int32_t b) {
@@ -232,10 +239,10 @@ void C_DisplayVCAInfo::resetTrails() {
 }
 
 Gdiplus::Rect C_DisplayVCAInfo::scaledBox(const ObjectShape& shape) const {
-  const int32_t x = trunc32(static_cast<float>(shape.x0) * xScale_);
-  const int32_t y = trunc32(static_cast<float>(shape.y0) * yScale_);
-  const int32_t w = trunc32(static_cast<float>(shape.x1) * xScale_ - static_cast<float>(x) + 0.5f);
-  const int32_t h = trunc32(static_cast<float>(shape.y1) * yScale_ - static_cast<float>(y) + 0.5f);
+  const int32_t x = boxCoordinate(static_cast<float>(shape.x0) * xScale_);
+  const int32_t y = boxCoordinate(static_cast<float>(shape.y0) * yScale_);
+  const int32_t w = boxCoordinate(static_cast<float>(shape.x1) * xScale_ - static_cast<float>(x) + 0.5f);
+  const int32_t h = boxCoordinate(static_cast<float>(shape.y1) * yScale_ - static_cast<float>(y) + 0.5f);
   return Gdiplus::Rect(x, y, w, h);
 }
 
