@@ -204,6 +204,23 @@ TEST_F(GdiSurface, BackgroundWithoutImageLeavesNoPlaneWithTheOldGraphics) {
   EXPECT_TRUE(host_.repaints.empty());  // no image: nothing painted
 }
 
+TEST(GraphicCanvas, WindowDestroyedWhileAttachedIsNoLongerUsed) {
+  Gdiplus::Bitmap bitmap(176, 144);
+  GraphicCanvas canvas(nullptr, nullptr);
+  canvas.setViewSize(176, 144);
+  HWND window = platformCreateWindow(nullptr, nullptr);
+  canvas.setBackground(window, &bitmap, nullptr);
+  ASSERT_NE(canvas.windowObject(), nullptr);
+  ASSERT_EQ(platformQueuedMessages(window), 1u);  // the first full repaint
+  platformDestroyWindow(window);
+  // The host went on without detaching: nothing touches the window's freed
+  // object, and nothing can be posted.
+  EXPECT_EQ(canvas.windowObject(), nullptr);
+  canvas.invalidate(10, 10, 5, 5);
+  canvas.repaintAll();
+  EXPECT_EQ(platformQueuedMessages(window), 0u);
+}
+
 TEST_F(GdiSurface, SameViewSizeChangesNothing) {
   attach();
   canvas_.graphics()->TranslateTransform(3, 0);

@@ -65,7 +65,8 @@ GraphicCanvas::GraphicCanvas(RepaintCallback callback, void* context) : callback
 GraphicCanvas::~GraphicCanvas() { delete graphics_; }
 
 bool GraphicCanvas::hasWindowHandle() const {
-  return windowObject_ != nullptr && windowObject_->GetSafeHwnd() != nullptr;
+  const CWnd* object = windowObject();
+  return object != nullptr && object->GetSafeHwnd() != nullptr;
 }
 
 void GraphicCanvas::postRepaintCommand() {
@@ -229,7 +230,6 @@ void GraphicCanvas::setBackground(HWND window, Gdiplus::Image* image, const Gdip
   delete graphics_;
   graphics_ = nullptr;
   window_ = window;
-  windowObject_ = window == nullptr ? nullptr : CWnd::FromHandle(window);
   if (source != nullptr) {
     source_ = *source;
   } else if (image != nullptr) {

@@ -140,7 +140,9 @@ class GraphicCanvas {
   [[nodiscard]] int32_t viewHeight() const { return viewHeight_; }
   [[nodiscard]] uint32_t displayOptions() const { return displayOptions_; }
   [[nodiscard]] Time64 frameTime() const { return frameTime_; }
-  [[nodiscard]] CWnd* windowObject() const { return windowObject_; }
+  // The window's MFC object, looked up at each use: once the host has
+  // destroyed its window this is null rather than a freed object.
+  [[nodiscard]] CWnd* windowObject() const { return window_ == nullptr ? nullptr : CWnd::FromHandle(window_); }
   [[nodiscard]] HWND window() const { return window_; }
   [[nodiscard]] lock::MutexI* pluginLock() const { return pluginLock_; }
   [[nodiscard]] SGBuilderProxy* builder() const { return builder_; }
@@ -157,7 +159,6 @@ class GraphicCanvas {
   void applyWorldTransform();
 
   HWND window_ = nullptr;
-  CWnd* windowObject_ = nullptr;
   uint32_t displayOptions_ = 0;
   lock::MutexI* pluginLock_ = nullptr;
   GraphicPlane* planes_[kSlots] = {nullptr, nullptr};
