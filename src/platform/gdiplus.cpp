@@ -129,6 +129,36 @@ Status prepare(GpGraphics* g) {
   return Ok;
 }
 
+// Applies `op` before (prepend) or after (append) the world matrix.
+void combine(cairo_matrix_t& world, const cairo_matrix_t& op, MatrixOrder order) {
+  // Cairo's multiply(a, b) applies a first.
+  if (order == MatrixOrderPrepend) {
+    cairo_matrix_multiply(&world, &op, &world);
+  } else {
+    cairo_matrix_multiply(&world, &world, &op);
+  }
+}
+
+// Takes the points from `source` to `destination` space (page space is
+// device space here); `store` puts a transformed (x, y) back into its point
+// and answers false when the point type cannot hold it. Points before a
+// failing one stay transformed.
+template <typename P, typename Store>
+Status transformAll(const GpGraphics* g, CoordinateSpace destination, CoordinateSpace source, P* points, INT count,
+                    Store store) {
+  if (g == nullptr || points == nullptr || count <= 0) return InvalidParameter;
+  const bool toWorld = destination == CoordinateSpaceWorld;
+  if ((source == CoordinateSpaceWorld) == toWorld) return Ok;
+  cairo_matrix_t m = g->world;
+  if (toWorld && cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return InvalidParameter;
+  for (INT i = 0; i < count; ++i) {
+    double x = points[i].X, y = points[i].Y;
+    cairo_matrix_transform_point(&m, &x, &y);
+    if (!store(points[i], x, y)) return ValueOverflow;
+  }
+  return Ok;
+}
+
 Status finish(GpGraphics* g) {
   return cairo_status(g->cr) == CAIRO_STATUS_SUCCESS ? Ok : GenericError;
 }
@@ -408,13 +438,7 @@ Status Graphics::ScaleTransform(REAL sx, REAL sy, MatrixOrder order) {
   if (nativeGraphics_ == nullptr) return record(InvalidParameter);
   cairo_matrix_t op;
   cairo_matrix_init_scale(&op, sx, sy);
-  cairo_matrix_t& m = nativeGraphics_->world;
-  // Cairo's multiply(a, b) applies a first.
-  if (order == MatrixOrderPrepend) {
-    cairo_matrix_multiply(&m, &op, &m);
-  } else {
-    cairo_matrix_multiply(&m, &m, &op);
-  }
+  combine(nativeGraphics_->world, op, order);
   return Ok;
 }
 
@@ -422,12 +446,7 @@ Status Graphics::TranslateTransform(REAL dx, REAL dy, MatrixOrder order) {
   if (nativeGraphics_ == nullptr) return record(InvalidParameter);
   cairo_matrix_t op;
   cairo_matrix_init_translate(&op, dx, dy);
-  cairo_matrix_t& m = nativeGraphics_->world;
-  if (order == MatrixOrderPrepend) {
-    cairo_matrix_multiply(&m, &op, &m);
-  } else {
-    cairo_matrix_multiply(&m, &m, &op);
-  }
+  combine(nativeGraphics_->world, op, order);
   return Ok;
 }
 
@@ -441,35 +460,19 @@ Status Graphics::GetTransformElements(REAL elements[6]) const {
 
 Status Graphics::TransformPoints(CoordinateSpace destination, CoordinateSpace source, PointF* points,
                                  INT count) const {
-  if (nativeGraphics_ == nullptr || points == nullptr || count <= 0) return record(InvalidParameter);
-  const bool fromWorld = source == CoordinateSpaceWorld;
-  const bool toWorld = destination == CoordinateSpaceWorld;
-  if (fromWorld == toWorld) return Ok;
-  cairo_matrix_t m = nativeGraphics_->world;
-  if (toWorld && cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return record(InvalidParameter);
-  for (INT i = 0; i < count; ++i) {
-    double x = points[i].X, y = points[i].Y;
-    cairo_matrix_transform_point(&m, &x, &y);
-    points[i] = PointF(static_cast<REAL>(x), static_cast<REAL>(y));
-  }
-  return Ok;
+  return record(transformAll(nativeGraphics_, destination, source, points, count, [](PointF& p, double x, double y) {
+    p = PointF(static_cast<REAL>(x), static_cast<REAL>(y));
+    return true;
+  }));
 }
 
 Status Graphics::TransformPoints(CoordinateSpace destination, CoordinateSpace source, Point* points,
                                  INT count) const {
-  if (nativeGraphics_ == nullptr || points == nullptr || count <= 0) return record(InvalidParameter);
-  const bool fromWorld = source == CoordinateSpaceWorld;
-  const bool toWorld = destination == CoordinateSpaceWorld;
-  if (fromWorld == toWorld) return Ok;
-  cairo_matrix_t m = nativeGraphics_->world;
-  if (toWorld && cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return record(InvalidParameter);
-  for (INT i = 0; i < count; ++i) {
-    double x = points[i].X, y = points[i].Y;
-    cairo_matrix_transform_point(&m, &x, &y);
-    if (!(std::fabs(x) < 2147483647.0 && std::fabs(y) < 2147483647.0)) return record(ValueOverflow);
-    points[i] = Point(static_cast<INT>(std::lround(x)), static_cast<INT>(std::lround(y)));
-  }
-  return Ok;
+  return record(transformAll(nativeGraphics_, destination, source, points, count, [](Point& p, double x, double y) {
+    if (!(std::fabs(x) < 2147483647.0 && std::fabs(y) < 2147483647.0)) return false;
+    p = Point(static_cast<INT>(std::lround(x)), static_cast<INT>(std::lround(y)));
+    return true;
+  }));
 }
 
 Status Graphics::Clear(const Color& colour) {
