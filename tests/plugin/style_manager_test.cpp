@@ -283,6 +283,7 @@ TEST(StyleManager, FontHeightRule) {
   const Case cases[] = {
       {0.75f, 10.0f, 12}, {0.75f, 19.0f, 15}, {0.75f, 16.0f, 12}, {0.75f, 17.5f, 14},
       {1.0f, 12.0f, 12},  {1.0f, 12.5f, 13},  {0.75f, 0.0f, 12},  {0.75f, -5.0f, 12},
+      {0.75f, -1e30f, 12},
   };
   for (const Case& c : cases) EXPECT_EQ(StyleManager::fontHeight(c.scale, c.size), c.height) << c.size;
   EXPECT_GT(StyleManager::fontHeight(0.75f, 1e30f), 12);

@@ -341,10 +341,11 @@ float StyleManager::dpiScale() {
 
 int StyleManager::fontHeight(float scale, float size) {
   const double height = static_cast<double>(scale) * size + 0.99;
-  // Sizes from a file may be anything; keep the height a sane int.
+  // Sizes from a file may be anything (a huge negative one included): only a
+  // height inside the int range is converted.
   if (!(height < 100000.0)) return 100000;
-  const int truncated = static_cast<int>(height);
-  return truncated <= 11 ? 12 : truncated;
+  if (!(height >= 12.0)) return 12;
+  return static_cast<int>(height);
 }
 
 void StyleManager::makeFont(int slot) {
