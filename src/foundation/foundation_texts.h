@@ -55,3 +55,37 @@ inline constexpr unsigned kTag = 1;
 inline constexpr unsigned kFlags = 0;
 
 }  // namespace foundation_texts::alloc_tag
+
+// Gzip wrapper: its library log line, the messages it sets for a bad member,
+// and the source tags of its tracked allocations.
+namespace foundation_texts::unzip {
+
+inline constexpr char kLogFailure[] = "UnzipGenIO: %s\n";
+inline constexpr char kIncorrectHeaderCheck[] = "incorrect header check";
+inline constexpr char kUnknownMethod[] = "unknown compression method";
+inline constexpr char kUnknownFlags[] = "unknown header flags set";
+inline constexpr char kIncorrectDataCheck[] = "incorrect data check";
+inline constexpr char kIncorrectLengthCheck[] = "incorrect length check";
+
+}  // namespace foundation_texts::unzip
+
+namespace foundation_texts::alloc_tag {
+
+inline constexpr const char* kUnzipFile = "unzip";
+
+inline constexpr Site kUnzipZlibAlloc{kUnzipFile, 93};
+inline constexpr Site kUnzipZlibFree{kUnzipFile, 99};
+inline constexpr Site kUnzipWindowAlloc{kUnzipFile, 352};
+inline constexpr Site kUnzipWindowFree{kUnzipFile, 377};
+inline constexpr Site kUnzipInputAlloc{kUnzipFile, 358};
+inline constexpr Site kUnzipInputFree{kUnzipFile, 384};
+inline constexpr Site kUnzipObjectAlloc{kUnzipFile, 402};
+inline constexpr Site kUnzipObjectFree{kUnzipFile, 419};
+
+// The inflate window and zlib's own state are tagged apart from the rest.
+inline constexpr unsigned kUnzipWindowAlignment = 32;
+inline constexpr unsigned kUnzipZlibAlignment = 8;
+inline constexpr unsigned kUnzipSpecialTag = 4;
+inline constexpr unsigned kUnzipSpecialFlags = 2;
+
+}  // namespace foundation_texts::alloc_tag

@@ -1,0 +1,1 @@
+zelmov_fuzz_target(unzip ${PROJECT_SOURCE_DIR}/fuzz/unzip.cpp zelmov_foundation)
