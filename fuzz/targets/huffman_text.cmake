@@ -1,0 +1,1 @@
+zelmov_fuzz_target(huffman_text ${PROJECT_SOURCE_DIR}/fuzz/huffman_text.cpp zelmov_vcaconfig)
