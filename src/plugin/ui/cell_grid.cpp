@@ -319,6 +319,29 @@ uint32_t CellGrid::intensityColour(uint8_t value) const {
   return (setColour_ & 0xFF000000u) | r << 16 | g << 8 | b;
 }
 
+int CellGrid::outsideBands(const Gdiplus::Rect& c, Gdiplus::Rect bands[kOutsideBands]) const {
+  const int32_t right = c.X + c.Width;
+  const int32_t bottom = c.Y + c.Height;
+  int n = 0;
+  if (originY_ > static_cast<float>(c.Y)) {
+    const int32_t h = originY_ > static_cast<float>(bottom) ? c.Height : trunc32(originY_ - static_cast<float>(c.Y));
+    bands[n++] = Gdiplus::Rect(c.X, c.Y, c.Width, h);
+  }
+  if (gridBottom_ < bottom) {
+    const int32_t top = std::max<int32_t>(c.Y, gridBottom_);
+    bands[n++] = Gdiplus::Rect(c.X, top, c.Width, bottom - top);
+  }
+  if (originX_ > static_cast<float>(c.X)) {
+    const int32_t w = right < trunc32(originX_) ? c.Width : trunc32(originX_) - c.X;
+    bands[n++] = Gdiplus::Rect(c.X, c.Y, w, c.Height);
+  }
+  if (gridRight_ < right) {
+    const int32_t left = std::max<int32_t>(c.X, gridRight_);
+    bands[n++] = Gdiplus::Rect(left, c.Y, right - left, c.Height);
+  }
+  return n;
+}
+
 void CellGrid::paint(const Gdiplus::Rect* clip) {
   if (!canDraw(clip) || graphics_ == nullptr) return;
   Gdiplus::Graphics& g = *graphics_;
@@ -328,23 +351,10 @@ void CellGrid::paint(const Gdiplus::Rect* clip) {
   const int32_t bottom = c.Y + c.Height;
 
   if ((flags_ & CellGridFlag::kFillOutside) != 0 && clearedColour_ != 0) {
-    Gdiplus::SolidBrush brush{Gdiplus::Color(clearedColour_)};
-    if (originY_ > static_cast<float>(c.Y)) {
-      const int32_t h = originY_ > static_cast<float>(bottom) ? c.Height : trunc32(originY_ - static_cast<float>(c.Y));
-      (void)g.FillRectangle(&brush, c.X, c.Y, c.Width, h);
-    }
-    if (gridBottom_ < bottom) {
-      const int32_t top = std::max<int32_t>(c.Y, gridBottom_);
-      (void)g.FillRectangle(&brush, c.X, top, c.Width, bottom - top);
-    }
-    if (originX_ > static_cast<float>(c.X)) {
-      const int32_t w = right < trunc32(originX_) ? c.Width : trunc32(originX_) - c.X;
-      (void)g.FillRectangle(&brush, c.X, c.Y, w, c.Height);
-    }
-    if (gridRight_ < right) {
-      const int32_t left = std::max<int32_t>(c.X, gridRight_);
-      (void)g.FillRectangle(&brush, left, c.Y, right - left, c.Height);
-    }
+    const Gdiplus::SolidBrush brush{Gdiplus::Color(clearedColour_)};
+    Gdiplus::Rect bands[kOutsideBands];
+    const int n = outsideBands(c, bands);
+    for (int i = 0; i < n; ++i) (void)g.FillRectangle(&brush, bands[i]);
   }
 
   const bool meets = c.X <= gridRight_ && originX_ <= static_cast<float>(right) && c.Y <= gridBottom_ &&
@@ -450,29 +460,14 @@ void CellGrid::paintHatchRuns(const CellRange& range) {
 void CellGrid::paintSceneGraph(const Gdiplus::Rect* clip, SGBuilderProxy* builder) {
   if (builder == nullptr || !canDraw(clip)) return;
   const Gdiplus::Rect& c = *clip;
-  const int32_t right = c.X + c.Width;
-  const int32_t bottom = c.Y + c.Height;
   if ((flags_ & CellGridFlag::kFillOutside) != 0 && clearedColour_ != 0) {
-    auto band = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
-      if (w > 0 && h > 0) {
-        addQuad(*builder, static_cast<float>(x), static_cast<float>(y), static_cast<float>(x) + w,
-                static_cast<float>(y) + h, clearedColour_);
-      }
-    };
-    if (originY_ > static_cast<float>(c.Y)) {
-      band(c.X, c.Y, c.Width,
-           originY_ > static_cast<float>(bottom) ? c.Height : trunc32(originY_ - static_cast<float>(c.Y)));
-    }
-    if (gridBottom_ < bottom) {
-      const int32_t top = std::max<int32_t>(c.Y, gridBottom_);
-      band(c.X, top, c.Width, bottom - top);
-    }
-    if (originX_ > static_cast<float>(c.X)) {
-      band(c.X, c.Y, right < trunc32(originX_) ? c.Width : trunc32(originX_) - c.X, c.Height);
-    }
-    if (gridRight_ < right) {
-      const int32_t left = std::max<int32_t>(c.X, gridRight_);
-      band(left, c.Y, right - left, c.Height);
+    Gdiplus::Rect bands[kOutsideBands];
+    const int n = outsideBands(c, bands);
+    for (int i = 0; i < n; ++i) {
+      const Gdiplus::Rect& r = bands[i];
+      if (r.Width <= 0 || r.Height <= 0) continue;
+      addQuad(*builder, static_cast<float>(r.X), static_cast<float>(r.Y), static_cast<float>(r.X) + r.Width,
+              static_cast<float>(r.Y) + r.Height, clearedColour_);
     }
   }
   const CellRange range = cellRange(c);

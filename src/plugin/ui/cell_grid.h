@@ -103,6 +103,10 @@ class CellGrid : public GraphicPlane {
     uint32_t firstColumn, lastColumn, firstRow, lastRow;
   };
   [[nodiscard]] CellRange cellRange(const Gdiplus::Rect& clip) const;
+  static constexpr int kOutsideBands = 4;
+  // The parts of clip above, below, left and right of the grid, those that
+  // exist, in this order; returns how many.
+  [[nodiscard]] int outsideBands(const Gdiplus::Rect& clip, Gdiplus::Rect bands[kOutsideBands]) const;
   [[nodiscard]] bool canDraw(const Gdiplus::Rect* clip) const;
   [[nodiscard]] uint32_t intensityColour(uint8_t value) const;
   void updateGridEdges();
