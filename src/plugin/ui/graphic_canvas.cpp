@@ -94,7 +94,9 @@ void GraphicCanvas::requestRepaint() {
     repaintNow();
     return;
   }
-  if (hasWindowHandle() && (isEmptyRect(dirty_) || dirty_.X == 0)) postRepaintCommand();
+  // A full repaint still pending (dirty at x 0) is asked for again; the
+  // second command finds nothing dirty.
+  if (isEmptyRect(dirty_) || dirty_.X == 0) postRepaintCommand();
 }
 
 void GraphicCanvas::markWholeViewDirty() {
@@ -136,9 +138,7 @@ void GraphicCanvas::repaintAll() {
   }
   const Gdiplus::Rect whole(0, 0, viewWidth_, viewHeight_);
   if (window_ != nullptr) {
-    // A full repaint still pending (dirty at x 0) is asked for again; the
-    // second command finds nothing dirty.
-    if (hasWindowHandle() && (isEmptyRect(dirty_) || dirty_.X == 0)) postRepaintCommand();
+    requestRepaint();
     dirty_ = whole;
     return;
   }
