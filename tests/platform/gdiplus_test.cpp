@@ -107,6 +107,15 @@ TEST(GdiplusGraphics, TransformsBothWaysWithPrependAndAppendOrder) {
   g.ResetTransform();
   EXPECT_EQ(g.FillRectangle(&red, 0, 0, 1, 1), Ok);  // the context survived
   EXPECT_EQ(pixel(bitmap, 0, 0), 0xFFFF0000u);
+
+  // Integer points past the int range fail; the same space leaves points as
+  // they are.
+  g.ScaleTransform(1e10f, 1);
+  Point far(1, 1);
+  EXPECT_EQ(g.TransformPoints(CoordinateSpaceDevice, CoordinateSpaceWorld, &far, 1), ValueOverflow);
+  EXPECT_EQ(g.GetLastStatus(), ValueOverflow);
+  EXPECT_EQ(g.TransformPoints(CoordinateSpaceDevice, CoordinateSpacePage, &far, 1), Ok);
+  EXPECT_EQ(far, Point(1, 1));
 }
 
 TEST(GdiplusGraphics, HatchBrushAlternatesForegroundAndTransparentBackground) {
