@@ -20,6 +20,26 @@ inline constexpr char kRuleLogNamePattern[] = "%s/rule-%04d-%02d-%02d-%02d-%02d-
 // Mode of the library log file: a new or emptied file.
 inline constexpr char kRuleLogOpenMode[] = "w";
 
+// Narrow strings: the number texts with a fixed spelling, the patterns of the
+// number tests and the XML entities, in the order they are applied.
+inline constexpr char kInfText[] = "Inf";
+inline constexpr char kNegativeInfText[] = "-Inf";
+inline constexpr char kNanText[] = "NaN";
+inline constexpr char kIntegerPattern[] = "[0123456789]+";
+inline constexpr char kNumberPattern[] = "[0123456789.,]+";
+inline constexpr char kDigitSet[] = "0123456789";
+inline constexpr char kComparisonSet[] = "<>=";
+struct XmlEntity {
+  const char* plain;
+  const char* entity;
+};
+inline constexpr XmlEntity kXmlEscapes[] = {
+    {"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"\xC2\xA7", "&sect;"}, {"\"", "&quot;"}, {"'", "&apos;"}};
+// Bytes escapeXml removes: form feed, shift out, escape.
+inline constexpr char kXmlRemoved[] = "\x0C\x0E\x1B";
+inline constexpr XmlEntity kXmlUnescapes[] = {{"<", "&lt;"},      {">", "&gt;"},      {"\xC2\xA7", "&sect;"},
+                                              {"\"", "&quot;"}, {"'", "&apos;"}, {"&", "&amp;"}};
+
 }  // namespace foundation_texts
 
 // Allocation tags handed to trackedAlloc and trackedFree: the source file name
@@ -48,6 +68,9 @@ inline constexpr Site kMstringCountedConcat{kMstringFile, 140};
 inline constexpr Site kMstringDeepCopy{kMstringFile, 481};
 inline constexpr Site kMstringCopyWith{kMstringFile, 498};
 inline constexpr Site kMstringConcat{kMstringFile, 1084};
+inline constexpr Site kMstringFloatDigits{kMstringFile, 385};
+// The UTF-8 buffer of the UTF-16 constructors has no line of its own.
+inline constexpr Site kMstringUtf16Convert{kMstringFile, 0};
 
 // Alignment, tag and flags of every string and control-block allocation.
 inline constexpr unsigned kAlignment = 8;
