@@ -342,10 +342,14 @@ int UnzipMemory(const unsigned char* input, int inputLength, unsigned char* outp
   return result;
 }
 
-int UnzipCallbacks(UnzipReadCallback read, UnzipWriteCallback write, void* context) {
+namespace {
+
+int unzipOverCallbacks(UnzipReadCallback read, UnzipZeroCopyCallback zeroCopy, UnzipWriteCallback write,
+                       void* context) {
   C_UnzipIoFuncGen* io = newGen();
   if (io == nullptr) return 0;
   io->readCallback = read;
+  io->zeroCopyCallback = zeroCopy;
   io->writeCallback = write;
   io->context = context;
   const int result = UnzipGenIO(io);
@@ -353,13 +357,12 @@ int UnzipCallbacks(UnzipReadCallback read, UnzipWriteCallback write, void* conte
   return result;
 }
 
+}  // namespace
+
+int UnzipCallbacks(UnzipReadCallback read, UnzipWriteCallback write, void* context) {
+  return unzipOverCallbacks(read, nullptr, write, context);
+}
+
 int UnzipZeroCopyCallbacks(UnzipZeroCopyCallback read, UnzipWriteCallback write, void* context) {
-  C_UnzipIoFuncGen* io = newGen();
-  if (io == nullptr) return 0;
-  io->zeroCopyCallback = read;
-  io->writeCallback = write;
-  io->context = context;
-  const int result = UnzipGenIO(io);
-  deleteGen(io);
-  return result;
+  return unzipOverCallbacks(nullptr, read, write, context);
 }
