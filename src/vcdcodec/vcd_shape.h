@@ -93,13 +93,15 @@ class VCDShape {
 
 // Lays n bytes of src out at dst as pieces of `chunk` bytes, each followed by
 // `gap` bytes that are left as they are (the last piece has no gap after it).
-// src and dst may overlap in any way. Returns the bytes left unplaced: 0, or n
+// src and dst may overlap in any way; dst must have room for
+// chunkedSize(n, chunk, gap) bytes. Returns the bytes left unplaced: 0, or n
 // when the arguments make no layout (chunk < 1, gap < 0, a null pointer).
 [[nodiscard]] int spreadChunks(const unsigned char* src, int n, unsigned char* dst, int chunk, int gap);
 // The inverse: n bytes of spread data (pieces of up to `chunk` bytes, each
 // followed by `gap` bytes) packed together at dst; src and dst may overlap.
-// Returns the data bytes packed, or -1 (nothing written) when the arguments
-// make no layout.
+// Bytes of a last gap count as no data. Returns the data bytes packed (dst
+// needs room for that many), or -1 (nothing written) when the arguments make
+// no layout.
 [[nodiscard]] int gatherChunks(const unsigned char* src, int n, unsigned char* dst, int chunk, int gap);
 // Room n data bytes need when every chunk after the first is preceded by a
 // header: 0 for n = 0, else n + header * (ceil(n / chunk) - 1). -1 for invalid
