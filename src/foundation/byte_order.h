@@ -14,6 +14,10 @@ namespace byte_order {
          (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
 }
 
+[[nodiscard]] inline uint64_t loadBE64(const uint8_t* p) {
+  return (static_cast<uint64_t>(loadBE32(p)) << 32) | static_cast<uint64_t>(loadBE32(p + 4));
+}
+
 // The low `count` (0..4) bytes of a big-endian field.
 [[nodiscard]] inline uint32_t loadBEN(const uint8_t* p, uint32_t count) {
   uint32_t value = 0;

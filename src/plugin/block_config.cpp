@@ -1,5 +1,5 @@
 // Block configuration codec, defaults, threshold mappings and the plug-in's
-// bit reader and writer.
+// bit writer (the bit reader is inline in the header).
 #include "plugin/block_config.h"
 
 #include <cmath>
@@ -7,77 +7,6 @@
 
 #include "foundation/byte_order.h"
 #include "vcaconfig/video_format.h"
-
-// --- C_DecodeBitstream ---
-
-C_DecodeBitstream::C_DecodeBitstream(const uint8_t* data, uint32_t size)
-    : size_(data != nullptr ? size : 0), data_(data) {}
-
-uint64_t C_DecodeBitstream::bitsLeft() const { return (static_cast<uint64_t>(size_ - bytePos_) * 8) - bitPos_; }
-
-bool C_DecodeBitstream::readBit(uint32_t* bit) {
-  if (bit == nullptr) return false;
-  if (bitPos_ == 0 && bytePos_ >= size_) return false;
-  *bit = (static_cast<uint32_t>(data_[bytePos_]) >> (7 - bitPos_)) & 1u;
-  if (++bitPos_ == 8) {
-    bitPos_ = 0;
-    ++bytePos_;
-  }
-  return true;
-}
-
-bool C_DecodeBitstream::readBits(uint32_t* value, uint32_t n) {
-  if (value == nullptr || n > 32 || n > bitsLeft()) return false;
-  uint32_t result = 0;
-  uint32_t wanted = n;
-  while (wanted > 0) {
-    const uint32_t available = 8 - bitPos_;
-    const uint32_t take = wanted < available ? wanted : available;
-    const uint32_t byte = data_[bytePos_];
-    const uint32_t bits = (byte >> (available - take)) & ((1u << take) - 1u);
-    // take is at most 8, so the shift stays below 32 bits of width.
-    result = static_cast<uint32_t>((static_cast<uint64_t>(result) << take) | bits);
-    wanted -= take;
-    bitPos_ += take;
-    if (bitPos_ == 8) {
-      bitPos_ = 0;
-      ++bytePos_;
-    }
-  }
-  *value = result;
-  return true;
-}
-
-bool C_DecodeBitstream::readBytes(void* target, uint32_t n) {
-  if (target == nullptr || n > size_ - bytePos_) return false;
-  bitPos_ = 0;
-  if (n > 0) std::memcpy(target, data_ + bytePos_, n);
-  bytePos_ += n;
-  return true;
-}
-
-bool C_DecodeBitstream::readU8(uint8_t* value) { return readBytes(value, 1); }
-
-bool C_DecodeBitstream::readU16(uint16_t* value) {
-  uint8_t bytes[2];
-  if (value == nullptr || !readBytes(bytes, sizeof(bytes))) return false;
-  *value = byte_order::loadBE16(bytes);
-  return true;
-}
-
-bool C_DecodeBitstream::readU32(uint32_t* value) {
-  uint8_t bytes[4];
-  if (value == nullptr || !readBytes(bytes, sizeof(bytes))) return false;
-  *value = byte_order::loadBE32(bytes);
-  return true;
-}
-
-void C_DecodeBitstream::align() {
-  if (bitPos_ != 0) {
-    bitPos_ = 0;
-    ++bytePos_;
-  }
-}
 
 // --- C_EncodeBitstream ---
 

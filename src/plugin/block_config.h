@@ -6,6 +6,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "foundation/byte_order.h"
 
 // Grid capacities of every motion record: at most 45 columns by 35 rows.
 inline constexpr int kMaxColumns = 45;
@@ -60,39 +63,112 @@ struct BlockConfig {
 
 // The plug-in's bit reader over a borrowed array: bits most significant
 // first; byte-wise reads work on whole bytes. Every read checks the room first
-// and fails without moving.
+// and fails without moving. The reads are inline, with no call on their
+// paths, so that a decoder's local copy of a reader stays in registers: the
+// decoders read per field, and a frame holds thousands of fields. Throughout,
+// bytePos_ <= size_, and bitPos_ is 0 when bytePos_ == size_.
 class C_DecodeBitstream {
  public:
   C_DecodeBitstream() = default;
   // A null `data` reads as an empty array.
-  C_DecodeBitstream(const uint8_t* data, uint32_t size);
+  C_DecodeBitstream(const uint8_t* data, uint32_t size) : size_(data != nullptr ? size : 0), data_(data) {}
   virtual ~C_DecodeBitstream() = default;
   C_DecodeBitstream(const C_DecodeBitstream&) = default;
   C_DecodeBitstream& operator=(const C_DecodeBitstream&) = default;
 
   // One bit into *bit (0 or 1).
-  [[nodiscard]] bool readBit(uint32_t* bit);
+  [[nodiscard]] bool readBit(uint32_t* bit) {
+    if (bit == nullptr) return false;
+    if (bitPos_ == 0 && bytePos_ >= size_) return false;
+    *bit = (static_cast<uint32_t>(data_[bytePos_]) >> (7 - bitPos_)) & 1u;
+    if (++bitPos_ == 8) {
+      bitPos_ = 0;
+      ++bytePos_;
+    }
+    return true;
+  }
   // n bits (0..32), most significant first, crossing byte boundaries; false
   // without moving when n > 32 or fewer than n bits remain.
-  [[nodiscard]] bool readBits(uint32_t* value, uint32_t n);
+  [[nodiscard]] bool readBits(uint32_t* value, uint32_t n) {
+    if (value == nullptr || n > 32) return false;
+    const uint32_t left = size_ - bytePos_;
+    uint64_t window = 0;
+    if (left >= kWindowBytes) {
+      // Eight bytes from the current one hold any field of up to 32 bits at
+      // any bit position (7 + 32 <= 64): one load serves it.
+      window = byte_order::loadBE64(data_ + bytePos_);
+    } else {
+      if (n > left * 8 - bitPos_) return false;
+      // The bytes that are left, padded with 0 bits; the check above keeps
+      // the padding unread.
+      for (uint32_t i = 0; i < left; ++i) window |= static_cast<uint64_t>(data_[bytePos_ + i]) << (56 - 8 * i);
+    }
+    window <<= bitPos_;
+    // Two shifts, so that n = 0 gives 0 without a shift by 64.
+    *value = static_cast<uint32_t>((window >> 1) >> (63 - n));
+    const uint32_t end = bitPos_ + n;
+    bytePos_ += end >> 3;
+    bitPos_ = end & 7u;
+    return true;
+  }
+  // Moves n bits on; false without moving when fewer remain.
+  [[nodiscard]] bool skipBits(uint64_t n) {
+    if (n > bitsLeft()) return false;
+    const uint64_t end = bitPos_ + n;
+    bytePos_ += static_cast<uint32_t>(end >> 3);
+    bitPos_ = static_cast<uint32_t>(end & 7u);
+    return true;
+  }
   // Whole-byte reads: on success the bit position drops to 0 without advancing
   // the byte position first (a partly read byte is read again from its start),
   // then the bytes are read. False without moving when fewer whole bytes
   // remain, or (readBytes) for a null target.
-  [[nodiscard]] bool readU8(uint8_t* value);
-  [[nodiscard]] bool readU16(uint16_t* value);  // big-endian
-  [[nodiscard]] bool readU32(uint32_t* value);  // big-endian
-  [[nodiscard]] bool readBytes(void* target, uint32_t n);
+  [[nodiscard]] bool readU8(uint8_t* value) {
+    if (value == nullptr || 1 > size_ - bytePos_) return false;
+    *value = data_[bytePos_];
+    bitPos_ = 0;
+    bytePos_ += 1;
+    return true;
+  }
+  [[nodiscard]] bool readU16(uint16_t* value) {  // big-endian
+    if (value == nullptr || 2 > size_ - bytePos_) return false;
+    *value = byte_order::loadBE16(data_ + bytePos_);
+    bitPos_ = 0;
+    bytePos_ += 2;
+    return true;
+  }
+  [[nodiscard]] bool readU32(uint32_t* value) {  // big-endian
+    if (value == nullptr || 4 > size_ - bytePos_) return false;
+    *value = byte_order::loadBE32(data_ + bytePos_);
+    bitPos_ = 0;
+    bytePos_ += 4;
+    return true;
+  }
+  [[nodiscard]] bool readBytes(void* target, uint32_t n) {
+    if (target == nullptr || n > size_ - bytePos_) return false;
+    bitPos_ = 0;
+    if (n > 0) std::memcpy(target, data_ + bytePos_, n);
+    bytePos_ += n;
+    return true;
+  }
   // When the bit position is not 0, moves to the start of the next byte.
-  void align();
+  void align() {
+    if (bitPos_ != 0) {
+      bitPos_ = 0;
+      ++bytePos_;
+    }
+  }
 
   [[nodiscard]] uint32_t size() const { return size_; }
   [[nodiscard]] uint32_t bytePosition() const { return bytePos_; }
   [[nodiscard]] uint32_t bitPosition() const { return bitPos_; }
-  [[nodiscard]] uint64_t bitsLeft() const;
+  [[nodiscard]] uint64_t bitsLeft() const { return (static_cast<uint64_t>(size_ - bytePos_) * 8) - bitPos_; }
   [[nodiscard]] const uint8_t* data() const { return data_; }
 
  private:
+  static constexpr uint32_t kWindowBytes = 8;
+  static_assert(7 + 32 <= 8 * kWindowBytes);
+
   uint32_t size_ = 0;
   uint32_t bytePos_ = 0;
   uint32_t bitPos_ = 0;  // bits already used of the current byte, from its top

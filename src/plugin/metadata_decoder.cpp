@@ -13,6 +13,8 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/byte_order.h"
+
 namespace ZelmovPlus {
 
 namespace {
@@ -70,36 +72,175 @@ bool assemble(C_VCD_TagPacket& assembler, bool continuation, bool more, const C_
   return assembler.take(whole) == 0;
 }
 
-// Takes bits from a reader up to 32 at a time and hands them out as smaller
-// fields. It reads ahead of the fields it has handed out, so it serves only
-// where nothing reads the reader afterwards: a shape ends its property.
-class BitPump {
- public:
-  explicit BitPump(C_DecodeBitstream& reader) : reader_(reader) {}
+// Spreads eight 3-bit chain codes (24 bits, the first code on top) into eight
+// nibbles, the first on top, so that the big-endian word holds the codes' four
+// bytes in their stored form.
+constexpr uint32_t spreadCodes(uint32_t group) {
+  uint32_t t = (group & 0x000FFFu) | ((group & 0xFFF000u) << 4);  // 12-bit halves in 16-bit lanes
+  t = (t & 0x003F003Fu) | ((t & 0x0FC00FC0u) << 2);                // 6-bit quarters in 8-bit lanes
+  return (t & 0x07070707u) | ((t & 0x38383838u) << 1);             // codes in nibbles
+}
+static_assert(spreadCodes(0b101'010'111'000'001'011'100'110u) == 0x52701346u);
 
-  // The next n bits (1..32), most significant first. False, as readBits,
-  // when fewer than n bits remain.
-  [[nodiscard]] bool take(uint32_t n, uint32_t* out) {
-    while (held_ < n) {
-      // held_ < n <= 32, so the buffer takes another 32 bits.
-      const uint64_t left = reader_.bitsLeft();
-      if (left == 0) return false;
-      const uint32_t k = left < 32 ? static_cast<uint32_t>(left) : 32;
-      uint32_t fresh = 0;
-      if (!reader_.readBits(&fresh, k)) return false;
-      buffer_ = (buffer_ << k) | fresh;
-      held_ += k;
+// The eight cells (0 or 1) of one byte of a one-bit map, most significant bit
+// first, in cell order.
+struct BitCells {
+  uint8_t cells[256][8];
+  constexpr BitCells() : cells() {
+    for (int b = 0; b < 256; ++b) {
+      for (int i = 0; i < 8; ++i) cells[b][i] = static_cast<uint8_t>((b >> (7 - i)) & 1);
     }
-    held_ -= n;
-    *out = static_cast<uint32_t>((buffer_ >> held_) & ((uint64_t{1} << n) - 1));
-    return true;
   }
-
- private:
-  C_DecodeBitstream& reader_;
-  uint64_t buffer_ = 0;  // the low held_ bits are the unread ones
-  uint32_t held_ = 0;
 };
+constexpr BitCells kBitCells;
+
+// Reads `count` one-bit cells into `row`; the caller has checked that the bits
+// are there.
+void readBitRow(C_DecodeBitstream& reader, uint8_t* row, uint32_t count) {
+  uint32_t c = 0;
+  while (c < count) {
+    const uint32_t k = count - c < 32 ? count - c : 32;
+    uint32_t bits = 0;
+    if (!reader.readBits(&bits, k)) return;
+    bits <<= 32 - k;  // k >= 1: the first cell on top
+    for (uint32_t done = 0; done < k; done += 8) {
+      const uint8_t* cells = kBitCells.cells[bits >> 24];
+      bits <<= 8;
+      if (k - done >= 8) {
+        std::memcpy(row + c + done, cells, 8);
+      } else {
+        // Cells past the row's columns keep their values.
+        for (uint32_t i = 0; i < k - done; ++i) row[c + done + i] = cells[i];
+      }
+    }
+    c += k;
+  }
+}
+
+// Zeroes at least the first `bytes` bytes of p[0, size) in 32-byte blocks
+// (size >= 32), the last one moved back to end at `size`: small fixed stores,
+// where the compiler makes a memset of a varying or middling length a string
+// instruction with a costly start-up. Callers pass `bytes` below `size` only
+// where the rest of the range is zero already.
+void zeroBlocks(uint8_t* p, uint32_t bytes, uint32_t size) {
+  constexpr uint32_t kBlock = 32;
+  for (uint32_t at = 0; at < bytes; at += kBlock) {
+    const uint32_t start = size - at >= kBlock ? at : size - kBlock;
+    std::memset(p + start, 0, kBlock);
+  }
+}
+
+// Clears one object entry, whose code arrays are known to be zero past their
+// first `codeBytes` bytes: the entry's 1 KB of codes is mostly untouched.
+void clearObject(ObjectRecord& object, uint32_t codeBytes) {
+  if (codeBytes >= static_cast<uint32_t>(kChainCodeBytes)) {
+    std::memset(static_cast<void*>(&object), 0, sizeof(object));
+    return;
+  }
+  // Byte ranges of the entry: fields, outer codes, fields, codes, fields.
+  constexpr uint32_t kOuterCodes = offsetof(ObjectRecord, outerShape) + offsetof(ObjectShape, codes);
+  constexpr uint32_t kShapeCodes = offsetof(ObjectRecord, shape) + offsetof(ObjectShape, codes);
+  constexpr uint32_t kAfterOuter = kOuterCodes + kChainCodeBytes;
+  constexpr uint32_t kAfterShape = kShapeCodes + kChainCodeBytes;
+  constexpr uint32_t kEnd = sizeof(ObjectRecord);
+  static_assert(kOuterCodes >= 32 && kShapeCodes - kAfterOuter >= 32 && kEnd - kAfterShape >= 32 &&
+                kChainCodeBytes >= 32);
+  uint8_t* const base = reinterpret_cast<uint8_t*>(&object);
+  zeroBlocks(base, kOuterCodes, kOuterCodes);
+  zeroBlocks(object.outerShape.codes, codeBytes, kChainCodeBytes);
+  zeroBlocks(base + kAfterOuter, kShapeCodes - kAfterOuter, kShapeCodes - kAfterOuter);
+  zeroBlocks(object.shape.codes, codeBytes, kChainCodeBytes);
+  zeroBlocks(base + kAfterShape, kEnd - kAfterShape, kEnd - kAfterShape);
+}
+
+// Code bytes an entry's two shapes may have written: every shape stores its
+// count before its codes.
+uint32_t codeBytesOf(const ObjectRecord& object) {
+  const uint32_t a = object.shape.codeCount;
+  const uint32_t b = object.outerShape.codeCount;
+  const uint32_t codes = a > b ? a : b;
+  const uint32_t bytes = (codes + 1) / 2;
+  return bytes < static_cast<uint32_t>(kChainCodeBytes) ? bytes : static_cast<uint32_t>(kChainCodeBytes);
+}
+
+// readChainCodes on a reader the caller owns.
+inline uint32_t readCodes(C_DecodeBitstream& reader, uint8_t* codes, uint32_t count) {
+  const uint64_t whole = reader.bitsLeft() / 3;
+  const uint32_t n = whole < count ? static_cast<uint32_t>(whole) : count;
+  uint32_t i = 0;
+  // Eight codes fill 24 bits, three whole bytes, so every group of eight
+  // starts at the reader's bit position within its first byte: the group is
+  // the top 24 bits of the 32 loaded from there (7 + 24 <= 32). i stays a
+  // multiple of 8, so each group's four bytes of codes start on a byte.
+  const uint8_t* at = reader.data() + reader.bytePosition();
+  const uint32_t shift = reader.bitPosition();
+  uint32_t bytesLeft = reader.size() - reader.bytePosition();
+  for (; n - i >= 8 && bytesLeft >= 4; i += 8, at += 3, bytesLeft -= 3) {
+    byte_order::storeBE32(codes + i / 2, spreadCodes((byte_order::loadBE32(at) << shift) >> 8));
+  }
+  if (!reader.skipBits(3 * static_cast<uint64_t>(i))) return 0;  // within the n codes counted above
+  // A last group within the final three bytes, then fewer than eight codes
+  // as one field.
+  for (; n - i >= 8; i += 8) {
+    uint32_t group = 0;
+    if (!reader.readBits(&group, 24)) return i;
+    byte_order::storeBE32(codes + i / 2, spreadCodes(group));
+  }
+  const uint32_t rest = n - i;
+  uint32_t tail = 0;
+  if (rest == 0 || !reader.readBits(&tail, 3 * rest)) return i;
+  for (uint32_t k = rest; k-- > 0; ++i) {
+    const uint32_t code = (tail >> (3 * k)) & 7u;
+    if ((i & 1) == 0) {
+      codes[i / 2] = static_cast<uint8_t>(code << 4);
+    } else {
+      codes[i / 2] = static_cast<uint8_t>(codes[i / 2] | code);
+    }
+  }
+  return i;
+}
+
+// readObjectShape on a reader the caller owns.
+//
+// Shape (bits, most significant first), P = 4p + 4, E = 4e + 4:
+//   2 p | 2 e | P min x | P min y | E dx1 | E dy1 | E dx2 | E dy2 | E dx3 | E dy3
+//   | 2E area | 2E count n (<= 1000) | n x 3 chain codes
+// (dx1, dy1) = max - min, (dx2, dy2) = centre - min, (dx3, dy3) = chain start - min.
+// Each pair is read as one field of 2P or 2E bits (at most 32): nothing is
+// stored between the two halves of a pair, so a cut gives the same record.
+inline int readShapeFields(C_DecodeBitstream& bits, ObjectShape& shape, uint32_t* area) {
+  uint32_t codes = 0;
+  if (!bits.readBits(&codes, 4)) return -1;
+  const uint32_t positionBits = 4 * (codes >> 2) + 4;
+  const uint32_t extentBits = 4 * (codes & 3u) + 4;
+  const uint32_t positionMask = (1u << positionBits) - 1;  // positionBits <= 16
+  const uint32_t extentMask = (1u << extentBits) - 1;
+  uint32_t pair = 0;
+  if (!bits.readBits(&pair, 2 * positionBits)) return -1;
+  const int32_t x = static_cast<int32_t>(pair >> positionBits);
+  const int32_t y = static_cast<int32_t>(pair & positionMask);
+  if (!bits.readBits(&pair, 2 * extentBits)) return -1;
+  shape.x0 = x;
+  shape.y0 = y;
+  shape.x1 = x + static_cast<int32_t>(pair >> extentBits);
+  shape.y1 = y + static_cast<int32_t>(pair & extentMask);
+  if (!bits.readBits(&pair, 2 * extentBits)) return -1;
+  shape.centreX = x + static_cast<int32_t>(pair >> extentBits);
+  shape.centreY = y + static_cast<int32_t>(pair & extentMask);
+  if (!bits.readBits(&pair, 2 * extentBits)) return -1;
+  shape.chainStartX = x + static_cast<int32_t>(pair >> extentBits);
+  shape.chainStartY = y + static_cast<int32_t>(pair & extentMask);
+  uint32_t shapeArea = 0;
+  if (!bits.readBits(&shapeArea, 2 * extentBits)) return -1;
+  if (area != nullptr) *area = shapeArea;
+  uint32_t count = 0;
+  if (!bits.readBits(&count, 2 * extentBits)) return -1;
+  if (count > static_cast<uint32_t>(kMaxChainCodes)) return -1;
+  shape.codeCount = count;
+  if (readCodes(bits, shape.codes, count) != count) return -1;
+  shape.valid = 1;
+  return 0;
+}
 
 uint8_t reverseBits(uint8_t b) {
   b = static_cast<uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
@@ -159,13 +300,17 @@ int C_VCD_TagPacket::take(C_DecodeBitstream& out) {
 void MotionMetadataDecoder::attachFrame(DecodedFrame* frame) {
   frame_ = frame;
   frameOpen_ = false;
-  // Unknown contents: the next frame header clears every object entry.
+  // Unknown contents: the next frame header clears every object entry in full.
   touchedObjects_ = kMaxObjects;
+  for (uint16_t& bytes : codeBytes_) bytes = static_cast<uint16_t>(kChainCodeBytes);
 }
 
 void MotionMetadataDecoder::clearFrame() {
   std::memset(static_cast<void*>(frame_), 0, offsetof(DecodedFrame, objects));
-  std::memset(static_cast<void*>(frame_->objects), 0, sizeof(ObjectRecord) * static_cast<size_t>(touchedObjects_));
+  for (int i = 0; i < touchedObjects_; ++i) {
+    clearObject(frame_->objects[i], codeBytes_[i]);
+    codeBytes_[i] = 0;
+  }
   touchedObjects_ = 0;
 }
 
@@ -316,24 +461,11 @@ int MotionMetadataDecoder::decodeMotionMap(C_DecodeBitstream& record) {
       }
     }
   } else if (record.bitsLeft() >= static_cast<uint64_t>(rows) * columns) {
-    // The whole map is there: take the bits 32 at a time.
-    uint32_t word = 0;
-    uint32_t have = 0;
-    uint32_t left = rows * columns;
-    for (uint32_t r = 0; r < rows; ++r) {
-      for (uint32_t c = 0; c < columns; ++c) {
-        if (have == 0) {
-          have = left < 32 ? left : 32;
-          uint32_t fresh = 0;  // word itself stays in a register
-          if (!record.readBits(&fresh, have)) return -1;
-          word = fresh << (32 - have);
-          left -= have;
-        }
-        map.cells[r][c] = static_cast<uint8_t>(word >> 31);
-        word <<= 1;
-        --have;
-      }
-    }
+    // The whole map is there: each row up to 32 bits at a time. A local
+    // reader keeps its positions in registers while the cells are stored.
+    C_DecodeBitstream bits = record;
+    for (uint32_t r = 0; r < rows; ++r) readBitRow(bits, map.cells[r], columns);
+    record = bits;
   } else {
     // A short map keeps the cells read before the data ends.
     for (uint32_t r = 0; r < rows; ++r) {
@@ -408,6 +540,10 @@ int MotionMetadataDecoder::decodeObject(C_DecodeBitstream& record) {
     C_DecodeBitstream property;
     if (!assemble(properties_, continuation, more, chunk, property)) continue;
     const int result = decodeProperty(type, property, object);
+    if (type == kShape || type == kOuterShape) {
+      const uint32_t written = codeBytesOf(object);
+      if (written > codeBytes_[index]) codeBytes_[index] = static_cast<uint16_t>(written);
+    }
     if (result == kObjectCut) return 0;
     if (result != 0) return -1;
   }
@@ -456,53 +592,21 @@ int MotionMetadataDecoder::decodeProperty(uint32_t type, C_DecodeBitstream& prop
   }
 }
 
-// Shape (bits, most significant first), P = 4p + 4, E = 4e + 4:
-//   2 p | 2 e | P min x | P min y | E dx1 | E dy1 | E dx2 | E dy2 | E dx3 | E dy3
-//   | 2E area | 2E count n (<= 1000) | n x 3 chain codes
-// (dx1, dy1) = max - min, (dx2, dy2) = centre - min, (dx3, dy3) = chain start - min.
 int readObjectShape(C_DecodeBitstream& reader, ObjectShape& shape, uint32_t* area) {
-  BitPump bits(reader);
-  uint32_t p = 0;
-  uint32_t e = 0;
-  if (!bits.take(2, &p) || !bits.take(2, &e)) return -1;
-  const uint32_t positionBits = 4 * p + 4;
-  const uint32_t extentBits = 4 * e + 4;
-  uint32_t minX = 0;
-  uint32_t minY = 0;
-  if (!bits.take(positionBits, &minX) || !bits.take(positionBits, &minY)) return -1;
-  const int32_t x = static_cast<int32_t>(minX);
-  const int32_t y = static_cast<int32_t>(minY);
-  uint32_t dx = 0;
-  uint32_t dy = 0;
-  if (!bits.take(extentBits, &dx) || !bits.take(extentBits, &dy)) return -1;
-  shape.x0 = x;
-  shape.y0 = y;
-  shape.x1 = x + static_cast<int32_t>(dx);
-  shape.y1 = y + static_cast<int32_t>(dy);
-  if (!bits.take(extentBits, &dx) || !bits.take(extentBits, &dy)) return -1;
-  shape.centreX = x + static_cast<int32_t>(dx);
-  shape.centreY = y + static_cast<int32_t>(dy);
-  if (!bits.take(extentBits, &dx) || !bits.take(extentBits, &dy)) return -1;
-  shape.chainStartX = x + static_cast<int32_t>(dx);
-  shape.chainStartY = y + static_cast<int32_t>(dy);
-  uint32_t shapeArea = 0;
-  if (!bits.take(2 * extentBits, &shapeArea)) return -1;
-  if (area != nullptr) *area = shapeArea;
-  uint32_t count = 0;
-  if (!bits.take(2 * extentBits, &count)) return -1;
-  if (count > static_cast<uint32_t>(kMaxChainCodes)) return -1;
-  shape.codeCount = count;
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t code = 0;
-    if (!bits.take(3, &code)) return -1;
-    if ((i & 1) == 0) {
-      shape.codes[i / 2] = static_cast<uint8_t>(code << 4);
-    } else {
-      shape.codes[i / 2] |= static_cast<uint8_t>(code);
-    }
-  }
-  shape.valid = 1;
-  return 0;
+  // A local reader keeps its positions in registers: the shape's stores could
+  // alias the caller's reader.
+  C_DecodeBitstream bits = reader;
+  const int result = readShapeFields(bits, shape, area);
+  reader = bits;
+  return result;
+}
+
+uint32_t readChainCodes(C_DecodeBitstream& reader, uint8_t* codes, uint32_t count) {
+  if (codes == nullptr) return 0;
+  C_DecodeBitstream bits = reader;  // in registers while the codes are stored
+  const uint32_t read = readCodes(bits, codes, count);
+  reader = bits;
+  return read;
 }
 
 }  // namespace ZelmovPlus

@@ -179,11 +179,22 @@ class MotionMetadataDecoder {
   // Object entries written since the frame was last cleared: a frame header
   // clears only those, which keeps the 74 KB record off the per-frame path.
   int touchedObjects_ = kMaxObjects;
+  // Per entry, the leading bytes of its two code arrays that may be non-zero;
+  // the rest of each array is still zero from the last clear.
+  uint16_t codeBytes_[kMaxObjects] = {};
 };
 
 // Reads one shape (property types 4 and 5) into `shape`; the area goes to
 // *area when it is not null. -1 when a bit is missing or the count passes
-// 1000; the fields read before stay, valid is set only on success.
+// 1000; the fields read before stay, valid is set only on success. The reader
+// is left behind the last field read.
 [[nodiscard]] int readObjectShape(C_DecodeBitstream& reader, ObjectShape& shape, uint32_t* area);
+
+// Reads `count` (at most 1000) 3-bit chain codes into `codes`, code i into
+// byte i / 2: an even code overwrites the byte with itself in the high nibble,
+// an odd one is ORed into the low nibble. Returns the codes read: `count`, or
+// fewer when the bits run out, with the codes before the cut stored and the
+// reader behind the last whole code. 0 for null `codes`.
+[[nodiscard]] uint32_t readChainCodes(C_DecodeBitstream& reader, uint8_t* codes, uint32_t count);
 
 }  // namespace ZelmovPlus
