@@ -322,17 +322,12 @@ mstring mstring::format(smartm_allocator* allocator, const char* format, ...) {
 template <typename T>
 bool mstring::appendOne(const char* format, T value) {
   if (!isSingleConversion(format, kindOf(value))) return false;
-  char* const t = rawText();
-  if (t == nullptr) return false;
-  const uint32_t length = static_cast<uint32_t>(std::strlen(t));
-  if (capacity() == 0 || length >= capacity() || capacity() - length < 2) return false;
-  const uint32_t room = capacity() - length;
-  const int n = std::snprintf(t + length, room, format, value);
-  if (n >= 1 && static_cast<uint32_t>(n) <= room - 1) return true;
-  t[length] = 0;
-  return false;
+  return appendFormat(format, value);
 }
 
+// The room rule of every appender: room = capacity - length must be 2 or more,
+// and an output of 1 .. room - 1 characters is kept whole; anything else puts
+// the terminator back at the old length.
 bool mstring::appendFormatV(const char* format, va_list args) {
   char* const t = rawText();
   if (t == nullptr || format == nullptr) return false;

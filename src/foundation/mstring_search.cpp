@@ -425,7 +425,9 @@ mstring mstring::substr(unsigned start, unsigned end, bool copy) {
   if (end > len) end = len;
   if (isEmpty() || end < start) return mstring();
   char* const t = rawText();
-  t[end] = 0;
+  // A cut at the terminator changes nothing and writes nothing, so it also
+  // works on a read-only borrowed text.
+  if (t[end] != 0) t[end] = 0;
   mstring view;
   view.borrow(t + start, end - start + 1);
   return view;

@@ -353,6 +353,10 @@ TEST_F(MstringSearch, SubstrWithoutCopyCutsTheSharedBuffer) {
   EXPECT_EQ(textOf(share), "abc");
   EXPECT_EQ(textOf(s.substr(0, 1, true)), "ab");
   EXPECT_TRUE(mstring().substr(0, 3, false).isEmpty());
+  // A cut at the end writes nothing: a borrowed literal is safe.
+  const mstring literal = lit("xyz");
+  EXPECT_EQ(textOf(lit("xyz").substr(1, 100, false)), "yz");
+  EXPECT_EQ(textOf(literal), "xyz");
 }
 
 // -------------------------------------------------------------------- XML
