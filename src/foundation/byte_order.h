@@ -37,6 +37,11 @@ inline void storeBE32(uint8_t* p, uint32_t value) {
   p[3] = static_cast<uint8_t>(value);
 }
 
+inline void storeBE64(uint8_t* p, uint64_t value) {
+  storeBE32(p, static_cast<uint32_t>(value >> 32));
+  storeBE32(p + 4, static_cast<uint32_t>(value));
+}
+
 // Stores the low `count` (0..4) bytes of value, most significant first.
 inline void storeBEN(uint8_t* p, uint32_t value, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) p[i] = static_cast<uint8_t>(value >> (8 * (count - 1 - i)));

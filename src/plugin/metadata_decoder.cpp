@@ -82,6 +82,15 @@ constexpr uint32_t spreadCodes(uint32_t group) {
 }
 static_assert(spreadCodes(0b101'010'111'000'001'011'100'110u) == 0x52701346u);
 
+// The same for sixteen codes (48 bits) into sixteen nibbles.
+constexpr uint64_t spreadCodes16(uint64_t group) {
+  uint64_t t = (group & 0x0000'0000'00FF'FFFFu) | ((group & 0x0000'FFFF'FF00'0000u) << 8);  // 24-bit halves
+  t = (t & 0x0000'0FFF'0000'0FFFu) | ((t & 0x00FF'F000'00FF'F000u) << 4);
+  t = (t & 0x003F'003F'003F'003Fu) | ((t & 0x0FC0'0FC0'0FC0'0FC0u) << 2);
+  return (t & 0x0707'0707'0707'0707u) | ((t & 0x3838'3838'3838'3838u) << 1);
+}
+static_assert(spreadCodes16(0xAAF05C'FFFFFFu) == (uint64_t{spreadCodes(0xAAF05Cu)} << 32 | spreadCodes(0xFFFFFFu)));
+
 // The eight cells (0 or 1) of one byte of a one-bit map, most significant bit
 // first, in cell order.
 struct BitCells {
@@ -168,13 +177,17 @@ inline uint32_t readCodes(C_DecodeBitstream& reader, uint8_t* codes, uint32_t co
   const uint64_t whole = reader.bitsLeft() / 3;
   const uint32_t n = whole < count ? static_cast<uint32_t>(whole) : count;
   uint32_t i = 0;
-  // Eight codes fill 24 bits, three whole bytes, so every group of eight
-  // starts at the reader's bit position within its first byte: the group is
-  // the top 24 bits of the 32 loaded from there (7 + 24 <= 32). i stays a
-  // multiple of 8, so each group's four bytes of codes start on a byte.
+  // Sixteen codes fill 48 bits, six whole bytes, and eight fill three, so
+  // every group starts at the reader's bit position within its first byte: a
+  // group of sixteen is the top 48 bits of the 64 loaded from there
+  // (7 + 48 <= 64), a group of eight the top 24 of 32. i stays a multiple of
+  // 8, so each group's bytes of codes start on a byte.
   const uint8_t* at = reader.data() + reader.bytePosition();
   const uint32_t shift = reader.bitPosition();
   uint32_t bytesLeft = reader.size() - reader.bytePosition();
+  for (; n - i >= 16 && bytesLeft >= 8; i += 16, at += 6, bytesLeft -= 6) {
+    byte_order::storeBE64(codes + i / 2, spreadCodes16((byte_order::loadBE64(at) << shift) >> 16));
+  }
   for (; n - i >= 8 && bytesLeft >= 4; i += 8, at += 3, bytesLeft -= 3) {
     byte_order::storeBE32(codes + i / 2, spreadCodes((byte_order::loadBE32(at) << shift) >> 8));
   }
