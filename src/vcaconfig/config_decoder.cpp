@@ -87,31 +87,12 @@ bool C_VCAConfigDecoder::readNestedConfig(C_BitReader* inner) {
 }
 
 // ------------------------------------------------------------ typed readers
-// The payload formats arrive with their own records; until then every typed
-// reader answers false without reading.
+// The readers of the tags below 63 and of tag 87 are in tag_payloads_coders.cpp;
+// the task tags and the tags above 0xFF are not built yet: each of these
+// answers false without reading.
 
-bool C_VCAConfigDecoder::readTag8(VCATag8*) { return false; }
-bool C_VCAConfigDecoder::readCameraParameters(VCACameraParameters*) { return false; }
-bool C_VCAConfigDecoder::readTag26(VCATag26*) { return false; }
-bool C_VCAConfigDecoder::readScriptHeader(VCAScriptHeader*) { return false; }
-bool C_VCAConfigDecoder::readScript(VCAScript*) { return false; }
-bool C_VCAConfigDecoder::readTag20(VCATag20*) { return false; }
-bool C_VCAConfigDecoder::readTag10(VCATag10*) { return false; }
-bool C_VCAConfigDecoder::readTag2(VCATag2*) { return false; }
-bool C_VCAConfigDecoder::readTag29(VCATag29*) { return false; }
-bool C_VCAConfigDecoder::readTag21(VCATag21*) { return false; }
-bool C_VCAConfigDecoder::readTag13(VCATag13*) { return false; }
-bool C_VCAConfigDecoder::readTag19(VCATag19*) { return false; }
-bool C_VCAConfigDecoder::readTag3(VCATag3*) { return false; }
-bool C_VCAConfigDecoder::readTag4(VCATag4*) { return false; }
-bool C_VCAConfigDecoder::readTag5(VCATag5*) { return false; }
-bool C_VCAConfigDecoder::readTag6(VCATag6*) { return false; }
-bool C_VCAConfigDecoder::readTag11(VCATag11*) { return false; }
-bool C_VCAConfigDecoder::readTag12(VCATag12*) { return false; }
 bool C_VCAConfigDecoder::readTag4096(VCATag4096*) { return false; }
 bool C_VCAConfigDecoder::readTag4097(VCATag4097*) { return false; }
-bool C_VCAConfigDecoder::readTag34(VCATag34*) { return false; }
-bool C_VCAConfigDecoder::readTag32(VCATag32*) { return false; }
 bool C_VCAConfigDecoder::readTag64(VCATag64*) { return false; }
 bool C_VCAConfigDecoder::readTag65(VCATag65*) { return false; }
 bool C_VCAConfigDecoder::readTag66(VCATag66*) { return false; }

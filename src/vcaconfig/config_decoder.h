@@ -137,8 +137,10 @@ class C_VCAConfigDecoder : public C_VCAConfigDecoder_Base {
   // Tag 16 only: a reader over the inner stream behind the prefix byte.
   bool readNestedConfig(C_BitReader* inner) override;
 
-  // Typed payload readers of the payload formats (not yet built: each answers
-  // false and reads nothing).
+  // Typed payload readers (tag_payloads.h gives each format). Each tests the
+  // tag id and the valid flag unless noted, and reads through the payload
+  // cursor; false as the payload reader says, the record filled as far as it
+  // got. The task tags and the tags above 0xFF answer false (not built yet).
   bool readTag8(VCATag8* record) override;
   bool readCameraParameters(VCACameraParameters* record) override;
   bool readTag26(VCATag26* record) override;
@@ -179,7 +181,32 @@ class C_VCAConfigDecoder : public C_VCAConfigDecoder_Base {
   bool readTag80(VCATag80* record) override;
   bool readTag81(VCATag81* record) override;
 
+  // Tag 18, or tag 1 (older form: the cells of the grid the record holds).
+  [[nodiscard]] bool readTag18(VCATag18* record);
+  [[nodiscard]] bool readTag9(VCATag9* record);
+  [[nodiscard]] bool readTag22(VCATag22* record);
+  [[nodiscard]] bool readTag23(VCATag23* record);
+  [[nodiscard]] bool readTag24(VCATag24* record);
+  [[nodiscard]] bool readTag27(VCATag27* record);
+  // Applies the stored capability bytes to the record's mask as it stands.
+  [[nodiscard]] bool readTag31(VCATag31* record);
+  [[nodiscard]] bool readTag33(VCATag33* record);
+  [[nodiscard]] bool readTag35(VCATag35* record);
+  [[nodiscard]] bool readTag37(VCATag37* record);
+  [[nodiscard]] bool readTag39(VCATag39* record);
+  [[nodiscard]] bool readTag43(VCATag43* record);
+  [[nodiscard]] bool readTag54(VCATag54* record);
+  [[nodiscard]] bool readTag87(VCATag87* record);
+  // No tag test: byte n, refused when n exceeds record->capacity, then n
+  // bytes into record->bytes (the caller's buffer of capacity bytes).
+  [[nodiscard]] bool readCountedBytes(VCACountedBytes* record);
+
  private:
+  // Reads the current tag's payload with `read` when the tag is `id` and
+  // current; false, reading nothing, otherwise.
+  template <typename Record, typename Read>
+  [[nodiscard]] bool readIf(bool matches, Record* record, Read read);
+
   C_BitReader list_;
   C_BitReader payload_;
   const unsigned char* tagStart_ = nullptr;

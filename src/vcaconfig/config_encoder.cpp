@@ -129,24 +129,10 @@ uint32_t usedConfigLength(const unsigned char* bytes, uint32_t size) {
 }
 
 // ------------------------------------------------------------ typed writers
-// The payload formats arrive with their own records; until then every typed
-// writer answers false without writing.
+// The writers of the tags below 63 are in tag_payloads_coders.cpp; the task
+// tags and the tags above 0xFF are not built yet: each of these answers false
+// without writing.
 
-bool C_VCAConfigEncoder::writeTag0(const VCACameraParameters*) { return false; }
-bool C_VCAConfigEncoder::writeTag17(const VCAScript*) { return false; }
-bool C_VCAConfigEncoder::writeTag20(const VCATag20*) { return false; }
-bool C_VCAConfigEncoder::writeTag10(const VCATag10*) { return false; }
-bool C_VCAConfigEncoder::writeTag2(const VCATag2*) { return false; }
-bool C_VCAConfigEncoder::writeTag29(const VCATag29*) { return false; }
-bool C_VCAConfigEncoder::writeTag55(const VCATag55*) { return false; }
-bool C_VCAConfigEncoder::writeTag21(const VCATag21*) { return false; }
-bool C_VCAConfigEncoder::writeTag13(const VCATag13*) { return false; }
-bool C_VCAConfigEncoder::writeTag38(const VCATag38*) { return false; }
-bool C_VCAConfigEncoder::writeTag32(const VCATag32*) { return false; }
-bool C_VCAConfigEncoder::writeTag19(const VCATag19*) { return false; }
-bool C_VCAConfigEncoder::writeTag22(const VCATag22*) { return false; }
-bool C_VCAConfigEncoder::writeTag34(const VCATag34*) { return false; }
-bool C_VCAConfigEncoder::writeTag33(const VCATag33*) { return false; }
 bool C_VCAConfigEncoder::writeTag64(const VCATag64*) { return false; }
 bool C_VCAConfigEncoder::writeTag65(const VCATag65*) { return false; }
 bool C_VCAConfigEncoder::writeTag66(const VCATag66*) { return false; }
@@ -159,7 +145,6 @@ bool C_VCAConfigEncoder::writeTag72(const VCATag72*) { return false; }
 bool C_VCAConfigEncoder::writeTag63(const VCATag63*) { return false; }
 bool C_VCAConfigEncoder::writeTag73(const VCATag73*) { return false; }
 bool C_VCAConfigEncoder::writeTag78(const VCATag78*) { return false; }
-bool C_VCAConfigEncoder::writeTag74(const VCATag34*) { return false; }
 bool C_VCAConfigEncoder::writeTag76(const VCATag76*) { return false; }
 bool C_VCAConfigEncoder::writeTag79(const VCATag79*) { return false; }
 bool C_VCAConfigEncoder::writeTag80(const VCATag80*) { return false; }

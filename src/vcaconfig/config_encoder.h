@@ -113,8 +113,10 @@ class C_VCAConfigEncoder : public C_VCAConfigEncoder_Base {
     return putTag(id, payload);
   }
 
-  // Typed payload writers of the payload formats (not yet built: each
-  // answers false and writes nothing).
+  // Typed payload writers (tag_payloads.h gives each format): true when the
+  // whole tag was written; false, the tag not added, when a null record, no
+  // room or a count outside its tag's range. The task tags and the tags above
+  // 0xFF answer false (not built yet).
   bool writeTag0(const VCACameraParameters* record) override;
   bool writeTag17(const VCAScript* record) override;
   bool writeTag20(const VCATag20* record) override;
@@ -147,6 +149,24 @@ class C_VCAConfigEncoder : public C_VCAConfigEncoder_Base {
   bool writeTag79(const VCATag79* record) override;
   bool writeTag80(const VCATag80* record) override;
   bool writeTag81(const VCATag81* record) override;
+
+  [[nodiscard]] bool writeTag1(const VCATag18* record);
+  [[nodiscard]] bool writeTag8(const VCATag8* record);
+  [[nodiscard]] bool writeTag9(const VCATag9* record);
+  [[nodiscard]] bool writeTag18(const VCATag18* record);
+  [[nodiscard]] bool writeTag23(const VCATag23* record);
+  [[nodiscard]] bool writeTag24(const VCATag24* record);
+  [[nodiscard]] bool writeTag26(const VCATag26* record);
+  [[nodiscard]] bool writeTag27(const VCATag27* record);
+  [[nodiscard]] bool writeTag31(const VCATag31* record);
+  [[nodiscard]] bool writeTag35(const VCATag35* record);
+  [[nodiscard]] bool writeTag36(const VCACameraParameters* record);
+  [[nodiscard]] bool writeTag37(const VCATag37* record);
+  [[nodiscard]] bool writeTag39(const VCATag39* record);
+  [[nodiscard]] bool writeTag43(const VCATag43* record);
+  [[nodiscard]] bool writeTag44(const VCATag44* record);
+  [[nodiscard]] bool writeTag49(const VCATag49* record);
+  [[nodiscard]] bool writeTag56(const VCATag56* record);
 
  private:
   C_BitWriter writer_;

@@ -53,3 +53,6 @@ struct VCATag4097;  // 0x1001
 
 // Tag 16: the prefix byte and a reader over the inner stream behind it.
 struct VCANested;
+
+// Definitions of the records of the tags below 63 and of tag 87.
+#include "vcaconfig/tag_payload_records.h"

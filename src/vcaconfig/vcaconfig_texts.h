@@ -7,6 +7,10 @@ namespace vcaconfig_texts {
 // C_VCAVideoFormat::setFromVersion with a format byte outside its table; the
 // argument is the whole version id.
 inline constexpr char kFormatNotSupported[] = "Format of tarsel id 0x%x not supported\n";
+// The camera-parameters reader (tag 36): the sensitivity mask or the
+// calibration block could not be read.
+inline constexpr char kSensitivityMaskFailed[] = "SensitivityMask failed\n";
+inline constexpr char kCameraParametersFailed[] = "decodeVCAConfigCameraParameters2 failed\n";
 
 }  // namespace vcaconfig_texts
 
@@ -22,6 +26,7 @@ struct Site {
 inline constexpr const char* kManagerFile = "VCAConfigManager";
 inline constexpr const char* kDecoderFile = "VCAConfigDecoder";
 inline constexpr const char* kEncoderFile = "VCAConfigEncoder";
+inline constexpr const char* kConfigFile = "VCAConfig";
 
 // Containers: clones and variable parts (the variable part's data buffer
 // comes from the ordinary heap).
@@ -32,6 +37,10 @@ inline constexpr Site kDecoderAlloc{kDecoderFile, 61};
 inline constexpr Site kDecoderFree{kDecoderFile, 68};
 inline constexpr Site kEncoderAlloc{kEncoderFile, 47};
 inline constexpr Site kEncoderFree{kEncoderFile, 54};
+
+// Shape items of the shape-list tag (32).
+inline constexpr Site kShapeItemAlloc{kConfigFile, 1412};
+inline constexpr Site kShapeItemFree{kConfigFile, 1398};
 
 // Alignment, tag and flags of these allocations.
 inline constexpr unsigned kAlignment = 8;

@@ -1,0 +1,352 @@
+// Records of the configuration tags below 63 and of tag 87, and the block
+// mask sub-record that many tags share. Every list has a fixed capacity; the
+// readers refuse entries that do not fit, so nothing is written past a list.
+// Times are held as 90 kHz ticks, angles of tag 87 as hundredths of a degree.
+#pragma once
+#include <cstdint>
+
+#include "foundation/bit_stream.h"
+
+// ---------------------------------------------------------------- block mask
+inline constexpr uint32_t kBlockMaskMaxCells = 4095;  // readers refuse 4096 or more
+inline constexpr uint32_t kBlockMaskBytes = 512;
+static_assert((kBlockMaskMaxCells + 7) / 8 <= kBlockMaskBytes, "the cell area holds every cell a reader accepts");
+
+// Grid header, one bit per cell (cell (c, r) is bit r * columns + c from the
+// most significant bit of cells[0]) and the optional pair.
+struct VCABlockMask {
+  uint8_t columns = 0;
+  uint8_t rows = 0;
+  uint8_t cellWidth = 0;
+  uint8_t cellHeight = 0;
+  uint8_t originX = 0;
+  uint8_t originY = 0;
+  uint8_t cells[kBlockMaskBytes] = {};
+  uint16_t pair1 = 0;
+  uint16_t pair2 = 0;
+
+  // Sets or clears cell (column, row); a cell whose bit lies outside the cell
+  // area is ignored.
+  void setCell(uint32_t column, uint32_t row, bool value);
+  // The cell's bit; false outside the cell area.
+  [[nodiscard]] bool cell(uint32_t column, uint32_t row) const;
+};
+
+// Every cell of the destination grid (rows outermost) takes the source's cell
+// when it lies inside the source grid, else it is set. The destination keeps
+// its own header.
+void copyBlockMask(const VCABlockMask& source, VCABlockMask& destination);
+
+// ------------------------------------------------------------ camera (0, 36)
+inline constexpr uint8_t kCameraMaskFlag = 0x80;      // flags: a sensitivity mask follows / was read
+inline constexpr uint8_t kCameraExtendedFlag = 0x80;  // extended flags: extended block
+
+struct VCACameraParameters {
+  // Stored as value 1, 2, 3, 4; the record keeps 3 and 4 first.
+  uint16_t value3 = 0;
+  uint16_t value4 = 0;
+  uint16_t value1 = 0;
+  uint16_t value2 = 0;
+  uint8_t flags = 0;
+  uint32_t calibration[3] = {};
+  uint32_t scaleX = 0;
+  uint32_t scaleY = 0;
+  uint8_t extendedFlags = 0;
+  uint32_t extended0 = 0;
+  int32_t extended[3] = {};
+  int32_t second[2] = {};  // size >= 47 (extended) / 31
+  int32_t third[2] = {};   // size >= 55 (extended) / 39
+  VCABlockMask mask;
+};
+
+// ------------------------------------------------------------ fields (2, 20, 21)
+inline constexpr uint32_t kFieldMaxPoints = 16;
+inline constexpr uint32_t kField21MaxPoints = 8;
+
+struct VCAFieldPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+  uint16_t value = 0;  // tag 21 only
+};
+
+struct VCAField {
+  uint16_t fieldId = 0;
+  uint32_t time = 0;  // ticks
+  uint8_t valueA = 0;
+  uint8_t valueB = 0;
+  uint8_t valueC = 0;  // tag 21
+  uint8_t valueD = 0;  // tag 21
+  uint8_t pointCount = 0;
+  VCAFieldPoint points[kFieldMaxPoints];
+  uint16_t triple[3] = {};
+};
+static_assert(kField21MaxPoints <= kFieldMaxPoints);
+
+struct VCATag2 : VCAField {};
+struct VCATag20 : VCAField {};
+struct VCATag21 : VCAField {};
+
+// ------------------------------------------------------------ small records
+struct VCARange {
+  uint16_t first = 0;
+  uint16_t lower = 0;
+  uint16_t upper = 0;
+};
+struct VCATag3 : VCARange {};
+struct VCATag4 : VCARange {};
+struct VCATag5 : VCARange {};
+struct VCATag6 : VCARange {};
+
+struct VCATag8 {
+  uint16_t value1 = 0;
+  uint16_t value2 = 0;
+  uint8_t value3 = 0;
+  uint16_t value4 = 0;
+  uint16_t value5 = 0;
+  VCABlockMask mask;
+};
+
+struct VCATag9 {
+  uint8_t flags = 0;
+  uint16_t value = 0;
+  uint8_t value2 = 0;
+  bool hasExtra = false;
+  uint8_t extra1 = 0;
+  uint8_t extra2 = 0;
+};
+
+struct VCATag10 {
+  uint16_t first = 0;
+  uint32_t time = 0;  // ticks
+  uint16_t third = 0;
+};
+
+struct VCAValue16 {
+  uint16_t value = 0;
+};
+struct VCATag11 : VCAValue16 {};
+struct VCATag12 : VCAValue16 {};
+
+struct VCATag13 {
+  uint16_t value = 0;
+  uint8_t value2 = 0;
+};
+
+// ------------------------------------------------------------ script (17)
+inline constexpr uint32_t kScriptMaxBytes = 2000;
+
+struct VCAScriptHeader {
+  uint8_t kind = 0;
+  uint16_t value = 0;
+  uint8_t encoding = 0;
+  C_BitReader script;  // over the script bytes; points into the stream
+};
+
+struct VCAScript {
+  uint8_t kind = 0;
+  uint16_t value = 0;
+  uint8_t encoding = 0;
+  uint32_t length = 0;
+  unsigned char bytes[kScriptMaxBytes] = {};
+};
+
+// ------------------------------------------------------------ motion (18, 1)
+inline constexpr uint32_t kTag18NameMax = 255;
+inline constexpr uint8_t kTag18DefaultGeometry[4] = {5, 5, 5, 6};
+
+// Tag 1 holds name, value a and value b, and the cells of the grid that the
+// record already holds.
+struct VCATag18 {
+  uint8_t nameLength = 0;
+  unsigned char name[kTag18NameMax] = {};
+  uint8_t valueA = 0;
+  uint16_t valueB = 0;
+  uint8_t valueC = 0;
+  VCABlockMask grid;  // columns, rows, cells, cell width/height, origin
+};
+
+// ------------------------------------------------------------ texts (19, 22)
+inline constexpr uint32_t kTag19Text1Size = 128;
+inline constexpr uint32_t kTag19Text2Size = 16;
+inline constexpr uint32_t kTag22TextSize = 192;
+
+struct VCATag19 {
+  uint16_t values[3] = {};
+  unsigned char text1[kTag19Text1Size] = {};
+  unsigned char text2[kTag19Text2Size] = {};
+};
+
+struct VCATag22 {
+  uint16_t values[3] = {};
+  unsigned char text[kTag22TextSize] = {};
+};
+
+// ------------------------------------------------------------ byte lists
+inline constexpr uint32_t kByteListMax = 255;
+inline constexpr uint32_t kTag43MaxBytes = 32;
+
+// Tag 23: `count` is the stored byte n, which counts itself (n - 1 bytes).
+struct VCATag23 {
+  uint8_t count = 0;
+  unsigned char bytes[kByteListMax - 1] = {};
+};
+
+struct VCATag24 {
+  uint8_t value1 = 0;
+  uint8_t value2 = 0;
+};
+
+struct VCATag26 {
+  uint16_t value1 = 0;
+  uint16_t value2 = 0;
+  VCABlockMask mask;
+};
+
+struct VCATag27 {
+  uint8_t value = 0;
+  bool flag1 = false;
+  uint16_t value1 = 0;  // 15 bits
+  bool flag2 = false;
+  uint16_t value2 = 0;  // 15 bits
+};
+
+struct VCATag29 {
+  uint16_t value1 = 0;
+  uint16_t value2 = 0;
+  uint8_t bytes[4] = {};
+  uint16_t value3 = 0;
+  uint16_t value4 = 0;
+  uint8_t byte1 = 0;
+  uint8_t byte2 = 0;
+  uint16_t value5 = 0;
+};
+
+// Tag 31: bit b is bit 31 - (b mod 32) of word b div 32.
+inline constexpr uint32_t kCapabilityWords = 4;
+struct VCATag31 {
+  uint32_t mask[kCapabilityWords] = {};
+};
+// The default capability table: bits 1 to 10 and their defaults.
+inline constexpr uint8_t kCapabilityDefaults[10] = {1, 1, 1, 0, 0, 1, 1, 0, 0, 0};
+// Sets the mask to the defaults of the table (every other bit clear).
+void setDefaultCapabilities(VCATag31* record);
+[[nodiscard]] bool capabilityBit(const VCATag31& record, uint32_t bit);
+void setCapabilityBit(VCATag31* record, uint32_t bit, bool value);
+
+// ------------------------------------------------------------ shapes (32)
+inline constexpr uint32_t kShapeListMax = 255;  // the count is a byte
+inline constexpr uint32_t kShapeDefaultDirection = 1391329024;
+
+struct VCAPoint16 {
+  uint16_t x = 0;
+  uint16_t y = 0;
+};
+
+struct VCAShapeItem {
+  uint8_t kind = 0;  // 1..5
+  VCAPoint16 points[3];
+  uint32_t direction = 0;  // 2^32 per turn
+};
+
+// The list owns its items (tracked allocations); releaseTag32 frees them.
+struct VCATag32 {
+  uint8_t leading = 0;
+  uint8_t count = 0;
+  VCAShapeItem* items[kShapeListMax] = {};
+  uint8_t trailing = 0;
+};
+// Frees every item and sets the count to 0.
+void releaseTag32(VCATag32* record);
+
+struct VCATag33 {
+  uint16_t value = 0;
+  uint8_t bytes[4] = {};
+  uint32_t value2 = 0;
+};
+
+// ------------------------------------------------------------ polylines (34, 74)
+inline constexpr uint32_t kPolylineMax = 3;
+inline constexpr uint32_t kPolylineMinPoints = 3;
+inline constexpr uint32_t kPolylineMaxPoints = 16;
+
+struct VCAPolyline {
+  bool flag = false;
+  uint8_t pointCount = 0;
+  VCAPoint16 points[kPolylineMaxPoints];
+};
+
+struct VCATag34 {
+  bool isTag34 = false;  // set by the reader
+  uint8_t count = 0;
+  VCAPolyline polylines[kPolylineMax];
+};
+
+struct VCAValue8 {
+  uint8_t value = 0;
+};
+struct VCATag35 : VCAValue8 {};
+struct VCATag37 : VCAValue8 {};
+struct VCATag39 : VCAValue8 {};
+
+inline constexpr uint32_t kTag38TextSize = 64;
+struct VCATag38 {
+  uint16_t value = 0;
+  uint32_t values[5] = {};
+  unsigned char text[kTag38TextSize] = {};
+};
+
+struct VCATag43 {
+  uint8_t value = 0;
+  uint8_t count = 0;
+  unsigned char bytes[kTag43MaxBytes] = {};
+};
+
+struct VCATag44 {
+  uint16_t value1 = 0;
+  uint32_t value2 = 0;
+  uint16_t value3 = 0;
+  uint16_t value4 = 0;
+  uint16_t value5 = 0;
+};
+
+struct VCATag49 {
+  uint8_t count = 0;
+  unsigned char bytes[kByteListMax] = {};
+};
+
+inline constexpr uint32_t kTag54TextMax = 63;
+struct VCATag54 {
+  uint16_t value1 = 0;
+  uint32_t value2 = 0;
+  uint8_t length = 0;                     // as stored
+  char text[kTag54TextMax + 1] = {};      // at most 63 bytes and a zero
+};
+
+struct VCATag55 {
+  uint16_t value1 = 0;
+  uint16_t value2 = 0;
+  uint8_t byte1 = 0;
+  uint8_t byte2 = 0;
+  uint16_t value3 = 0;
+  uint16_t value4 = 0;
+};
+
+struct VCATag56 {
+  uint16_t values[6] = {};
+};
+
+// ------------------------------------------------------------ angles (87)
+struct VCATag87 {
+  uint16_t angle1 = 0;  // hundredths of a degree, mirrored when the flag says so
+  uint16_t angle2 = 0;
+  uint16_t value3 = 0;  // hundredths
+  bool mirror = false;
+  bool flagAbsent = false;
+};
+
+// Counted bytes into the caller's buffer of `capacity` bytes.
+struct VCACountedBytes {
+  uint32_t capacity = 0;
+  uint32_t count = 0;
+  unsigned char* bytes = nullptr;
+};
