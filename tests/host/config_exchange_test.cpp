@@ -15,6 +15,7 @@
 #include "platform/win_registry.h"
 #include "platform/win_time.h"
 #include "support/config_blob.h"
+#include "support/log_folder_fixture.h"
 
 namespace {
 
@@ -225,30 +226,10 @@ TEST_F(HostConfig, SettingsCallbackReceivesTheNewSettings) {
 }
 
 // Dumps of the received bytes beside the log file.
-class HostConfigDump : public ::testing::Test {
+class HostConfigDump : public testsupport::LogFolderFixture {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zelmov-config-dump-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    const SYSTEMTIME local{2020, 11, 1, 9, 10, 0, 0, 0};
-    platformSetFixedClock(&local, &local);
-    platformRegistryClear();
-  }
-  void TearDown() override {
-    platformRegistryClear();
-    platformSetFixedClock(nullptr, nullptr);
-    fs::remove_all(dir_);
-  }
-  void setLog(uint32_t level, const std::string& folder) {
-    platformRegistrySetDword(HKEY_CURRENT_USER, "Software\\Quelt\\VCA", "VcaLogLevel", level);
-    platformRegistrySetString(HKEY_CURRENT_USER, "Software\\Quelt\\VCA", "VcaLogPath", folder.c_str());
-  }
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  fs::path dir_;
+  HostConfigDump() : LogFolderFixture(SYSTEMTIME{2020, 11, 1, 9, 10, 0, 0, 0}) {}
+  static std::string read(const fs::path& path) { return readFile(path); }
 };
 
 TEST_F(HostConfigDump, DumpsAreNumberedFromZero) {

@@ -14,6 +14,7 @@
 #include "platform/win_time.h"
 #include "plugin/plugin.h"
 #include "plugin/plugin_texts.h"
+#include "support/log_folder_fixture.h"
 #include "support/stream_builder.h"
 
 namespace {
@@ -27,13 +28,6 @@ constexpr char kVcaKey[] = "Software\\Quelt\\VCA";
 constexpr char kExpectedName[] = "plugin_zelmov-2020-11-09-14-05-03.log";
 constexpr char kExpectedSearchName[] = "plugin_zelmov-search-2020-11-09-14-05-03.log";
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 std::vector<std::string> filesIn(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
@@ -42,26 +36,9 @@ std::vector<std::string> filesIn(const fs::path& dir) {
   return names;
 }
 
-class PluginLogTest : public ::testing::Test {
+class PluginLogTest : public testsupport::LogFolderFixture {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zelmov-plugin-log-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    const SYSTEMTIME local{2020, 11, 1, 9, 14, 5, 3, 250};
-    platformSetFixedClock(&local, &local);
-    platformRegistryClear();
-  }
-  void TearDown() override {
-    platformRegistryClear();
-    platformSetFixedClock(nullptr, nullptr);
-    fs::remove_all(dir_);
-  }
-  void setLog(uint32_t level, const std::string& folder) {
-    platformRegistrySetDword(HKEY_CURRENT_USER, kVcaKey, "VcaLogLevel", level);
-    platformRegistrySetString(HKEY_CURRENT_USER, kVcaKey, "VcaLogPath", folder.c_str());
-  }
-  fs::path dir_;
+  PluginLogTest() : LogFolderFixture(SYSTEMTIME{2020, 11, 1, 9, 14, 5, 3, 250}) {}
 };
 
 std::string configureLine(uint32_t id) {
