@@ -135,14 +135,19 @@ const char* platformSetlocale(int category, const char* name) {
   const locale_t current = uselocale(nullptr);
   if (name == nullptr) return handOut(nameOf(current, category));
 
-  // newlocale consumes its base on success only.
-  const locale_t base = duplocale(current);
-  if (base == nullptr) return nullptr;
-  const locale_t made = newlocale(mask, name, base);
-  if (made == nullptr) {
-    freelocale(base);
-    return nullptr;
+  // newlocale consumes its base on success and leaves it on failure. LC_ALL
+  // replaces every category, so it takes no base: for an all-"C" request
+  // some runtimes answer with their static "C" object and keep the base.
+  locale_t made = nullptr;
+  if (mask == LC_ALL_MASK) {
+    made = newlocale(mask, name, nullptr);
+  } else {
+    const locale_t base = duplocale(current);
+    if (base == nullptr) return nullptr;
+    made = newlocale(mask, name, base);
+    if (made == nullptr) freelocale(base);
   }
+  if (made == nullptr) return nullptr;
   std::string result = nameOf(made, category);
   if (sameNames(made, state.original)) {
     // Back where the thread started: its own locale again, not a look-alike.
