@@ -40,10 +40,11 @@ Bytes encodeOne(const std::function<bool(C_VCAConfigEncoder&)>& write) {
 
 // Version, one tag with `payload`, end tag.
 Bytes streamOf(uint16_t id, const Bytes& payload) {
-  Bytes s = {0x7A, 0x51, 0x00, 0x09, static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id),
-             static_cast<uint8_t>(payload.size() >> 8), static_cast<uint8_t>(payload.size())};
-  s.insert(s.end(), payload.begin(), payload.end());
-  s.insert(s.end(), {0, 0, 0, 0});
+  Bytes s(8 + payload.size() + 4, 0);  // version, header, payload, end tag
+  const uint8_t head[8] = {0x7A, 0x51, 0x00, 0x09, static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id),
+                           static_cast<uint8_t>(payload.size() >> 8), static_cast<uint8_t>(payload.size())};
+  for (size_t i = 0; i < 8; ++i) s[i] = head[i];
+  for (size_t i = 0; i < payload.size(); ++i) s[8 + i] = payload[i];
   return s;
 }
 
