@@ -65,6 +65,11 @@ TEST(TagUnits, TimeConversions) {
   // Past the u16 range the stored time saturates instead of wrapping.
   EXPECT_EQ(tp::storedFromTicks(0xFFFFFFFFu), 0xFFFF);
   EXPECT_EQ(tp::storedFromTicks(23039648 + 400), 0xFFFF);
+  // Every stored time survives the trip through ticks, so a tag read and
+  // written again keeps its bytes.
+  for (uint32_t stored = 0; stored <= 0xFFFF; ++stored) {
+    ASSERT_EQ(tp::storedFromTicks(tp::ticksFromStored(static_cast<uint16_t>(stored))), stored);
+  }
 }
 
 TEST(BlockMask, CellBitsRowByRowMostSignificantFirst) {
