@@ -23,6 +23,10 @@ namespace tag_payload {
 // Block mask: six header bytes, the cells, align, and (withPair) the pair:
 // read when four bytes remain (else both 0), written when both are non-zero.
 [[nodiscard]] bool readBlockMask(C_BitReader& reader, VCABlockMask* mask, bool withPair);
+// The cells alone, for the grid the mask's header holds (at most 4095
+// cells, else false), then align.
+[[nodiscard]] bool readMaskCells(C_BitReader& reader, VCABlockMask* mask);
+[[nodiscard]] bool writeMaskCells(C_BitWriter& writer, const VCABlockMask& mask);
 [[nodiscard]] bool writeBlockMask(C_BitWriter& writer, const VCABlockMask& mask, bool withPair);
 
 // Camera parameters: `isTag36` picks the layout. Tag 0's reader reports only

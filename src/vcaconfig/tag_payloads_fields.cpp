@@ -155,15 +155,7 @@ bool readTag18(C_BitReader& reader, VCATag18* record, bool olderForm) {
   if (!olderForm) {
     if (!reader.readU8(record->valueC) || !reader.readU8(grid.columns) || !reader.readU8(grid.rows)) return false;
   }
-  if (uint32_t{grid.columns} * grid.rows > kBlockMaskMaxCells) return false;
-  for (uint32_t row = 0; row < grid.rows; ++row) {
-    for (uint32_t column = 0; column < grid.columns; ++column) {
-      bool bit = false;
-      if (!reader.readBool(bit)) return false;
-      grid.setCell(column, row, bit);
-    }
-  }
-  (void)reader.byteAlign();
+  if (!readMaskCells(reader, &grid)) return false;
   if (olderForm) return true;
   if (reader.bytesLeft() < 4) {
     grid.cellWidth = kTag18DefaultGeometry[0];
@@ -182,23 +174,13 @@ bool writeTag18Head(C_BitWriter& writer, const VCATag18& record) {
          writer.writeU8(record.valueA) && writer.writeU16(record.valueB);
 }
 
-bool writeCells(C_BitWriter& writer, const VCABlockMask& grid) {
-  if (uint32_t{grid.columns} * grid.rows > kBlockMaskMaxCells) return false;
-  for (uint32_t row = 0; row < grid.rows; ++row) {
-    for (uint32_t column = 0; column < grid.columns; ++column) {
-      if (!writer.writeBool(grid.cell(column, row))) return false;
-    }
-  }
-  writer.padToByte(false);
-  return true;
-}
 }  // namespace
 
 bool writeTag18(C_BitWriter& writer, const VCATag18& record) {
   const VCABlockMask& grid = record.grid;
   if (uint32_t{grid.columns} * grid.rows > kBlockMaskMaxCells) return false;
   if (!writeTag18Head(writer, record) || !writer.writeU8(record.valueC) || !writer.writeU8(grid.columns) ||
-      !writer.writeU8(grid.rows) || !writeCells(writer, grid)) {
+      !writer.writeU8(grid.rows) || !writeMaskCells(writer, grid)) {
     return false;
   }
   const bool standard = grid.cellWidth == kTag18DefaultGeometry[0] && grid.cellHeight == kTag18DefaultGeometry[1] &&
@@ -209,7 +191,7 @@ bool writeTag18(C_BitWriter& writer, const VCATag18& record) {
 }
 
 bool writeTag1(C_BitWriter& writer, const VCATag18& record) {
-  return writeTag18Head(writer, record) && writeCells(writer, record.grid);
+  return writeTag18Head(writer, record) && writeMaskCells(writer, record.grid);
 }
 
 // Tag 19: u16 x 3 | marker 0, code, 128 coded symbols, code, 16 coded symbols

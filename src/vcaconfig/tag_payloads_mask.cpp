@@ -134,6 +134,30 @@ uint16_t storedFromTicks(uint32_t ticks) {
   return static_cast<uint16_t>(stored > kStoredMax ? kStoredMax : stored);
 }
 
+bool readMaskCells(C_BitReader& reader, VCABlockMask* mask) {
+  if (uint32_t{mask->columns} * mask->rows > kBlockMaskMaxCells) return false;
+  for (uint32_t row = 0; row < mask->rows; ++row) {
+    for (uint32_t column = 0; column < mask->columns; ++column) {
+      bool bit = false;
+      if (!reader.readBool(bit)) return false;
+      mask->setCell(column, row, bit);
+    }
+  }
+  (void)reader.byteAlign();
+  return true;
+}
+
+bool writeMaskCells(C_BitWriter& writer, const VCABlockMask& mask) {
+  if (uint32_t{mask.columns} * mask.rows > kBlockMaskMaxCells) return false;
+  for (uint32_t row = 0; row < mask.rows; ++row) {
+    for (uint32_t column = 0; column < mask.columns; ++column) {
+      if (!writer.writeBool(mask.cell(column, row))) return false;
+    }
+  }
+  writer.padToByte(false);
+  return true;
+}
+
 // Block mask:
 //   +---------+------+-------+--------+--------+--------+----------------+-------+-----------------+
 //   | columns | rows | cellW | cellH  | originX| originY| columns x rows | align | [u16 p1, u16 p2]|
@@ -144,16 +168,7 @@ bool readBlockMask(C_BitReader& reader, VCABlockMask* mask, bool withPair) {
       !reader.readU8(mask->cellHeight) || !reader.readU8(mask->originX) || !reader.readU8(mask->originY)) {
     return false;
   }
-  const uint32_t cells = uint32_t{mask->columns} * mask->rows;
-  if (cells > kBlockMaskMaxCells) return false;
-  for (uint32_t row = 0; row < mask->rows; ++row) {
-    for (uint32_t column = 0; column < mask->columns; ++column) {
-      bool bit = false;
-      if (!reader.readBool(bit)) return false;
-      mask->setCell(column, row, bit);
-    }
-  }
-  (void)reader.byteAlign();
+  if (!readMaskCells(reader, mask)) return false;
   if (withPair) {
     if (reader.bytesLeft() >= 4) {
       return reader.readU16(mask->pair1) && reader.readU16(mask->pair2);
@@ -171,12 +186,7 @@ bool writeBlockMask(C_BitWriter& writer, const VCABlockMask& mask, bool withPair
       !writer.writeU8(mask.cellHeight) || !writer.writeU8(mask.originX) || !writer.writeU8(mask.originY)) {
     return false;
   }
-  for (uint32_t row = 0; row < mask.rows; ++row) {
-    for (uint32_t column = 0; column < mask.columns; ++column) {
-      if (!writer.writeBool(mask.cell(column, row))) return false;
-    }
-  }
-  writer.padToByte(false);
+  if (!writeMaskCells(writer, mask)) return false;
   if (withPair && mask.pair1 != 0 && mask.pair2 != 0) {
     return writer.writeU16(mask.pair1) && writer.writeU16(mask.pair2);
   }

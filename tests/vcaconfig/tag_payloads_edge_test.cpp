@@ -20,21 +20,15 @@
 #include "vcaconfig/config_encoder.h"
 #include "vcaconfig/tag_payloads.h"
 #include "vcaconfig/vcaconfig_texts.h"
+#include "library_log_fixture.h"
+#include "tag_stream_bytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using tagbytes::Bytes;
 namespace tp = tag_payload;
 
-// Version 0x7A510009, one tag with `payload`, end tag.
-Bytes streamOf(uint16_t id, const Bytes& payload) {
-  Bytes s(8 + payload.size() + 4, 0);  // version, header, payload, end tag
-  const uint8_t head[8] = {0x7A, 0x51, 0x00, 0x09, static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id),
-                           static_cast<uint8_t>(payload.size() >> 8), static_cast<uint8_t>(payload.size())};
-  for (size_t i = 0; i < 8; ++i) s[i] = head[i];
-  for (size_t i = 0; i < payload.size(); ++i) s[8 + i] = payload[i];
-  return s;
-}
+using tagbytes::streamOf;
 
 // A decoder standing on the one tag of `stream` (kept alive by the caller).
 C_VCAConfigDecoder openOn(const Bytes& stream) {
@@ -426,28 +420,7 @@ TEST(Tag0, ScalesAndRatios) {
   EXPECT_EQ(read.value3, 0);
 }
 
-class CameraLog : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() / ("zelmov-camera-log-" + std::to_string(getpid()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    rule_log::resetForTest();
-    platformRegistryClear();
-    platformRegistrySetDword(HKEY_CURRENT_USER, foundation_texts::kKeyVca, "VcaLogLevel", 0x40000);
-    platformRegistrySetString(HKEY_CURRENT_USER, foundation_texts::kKeyVca, "VcaLogPath", folder_.c_str());
-  }
-  void TearDown() override {
-    rule_log::resetForTest();
-    platformRegistryClear();
-    std::filesystem::remove_all(folder_);
-  }
-  std::string logText() const {
-    std::ifstream in(rule_log::openFileName(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  std::filesystem::path folder_;
-};
+using CameraLog = LibraryLogTest;
 
 TEST_F(CameraLog, BadMaskAndBadCalibrationBlockEachLogOneLine) {
   VCACameraParameters read;

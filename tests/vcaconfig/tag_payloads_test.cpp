@@ -4,28 +4,22 @@
 #include "vcaconfig/tag_payloads.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "foundation/foundation_texts.h"
-#include "foundation/rule_log.h"
 #include "foundation/tracked_alloc.h"
-#include "platform/win_registry.h"
 #include "vcaconfig/config_decoder.h"
 #include "vcaconfig/config_encoder.h"
 #include "vcaconfig/vcaconfig_texts.h"
+#include "tag_stream_bytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using tagbytes::Bytes;
 constexpr VCAVersionId kVersion = 0x7A510009;
 constexpr uint32_t kBufferSize = 4096;
 
@@ -38,15 +32,7 @@ Bytes encodeOne(const std::function<bool(C_VCAConfigEncoder&)>& write) {
   return buffer;
 }
 
-// Version, one tag with `payload`, end tag.
-Bytes streamOf(uint16_t id, const Bytes& payload) {
-  Bytes s(8 + payload.size() + 4, 0);  // version, header, payload, end tag
-  const uint8_t head[8] = {0x7A, 0x51, 0x00, 0x09, static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id),
-                           static_cast<uint8_t>(payload.size() >> 8), static_cast<uint8_t>(payload.size())};
-  for (size_t i = 0; i < 8; ++i) s[i] = head[i];
-  for (size_t i = 0; i < payload.size(); ++i) s[8 + i] = payload[i];
-  return s;
-}
+using tagbytes::streamOf;
 
 // The payload of the first tag of a stream.
 Bytes payloadOf(const Bytes& stream) {

@@ -16,6 +16,7 @@
 #include "platform/win_registry.h"
 #include "vcaconfig/vcaconfig_texts.h"
 #include "vcaconfig/version_id.h"
+#include "library_log_fixture.h"
 
 namespace {
 
@@ -168,28 +169,7 @@ TEST(VideoFormat, ImageSizeAndConversions) {
   EXPECT_EQ(none.toPixelX(0x8000), 0);
 }
 
-class VideoFormatLog : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() / ("zelmov-format-log-" + std::to_string(getpid()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    rule_log::resetForTest();
-    platformRegistryClear();
-    platformRegistrySetDword(HKEY_CURRENT_USER, foundation_texts::kKeyVca, "VcaLogLevel", 0x40000);
-    platformRegistrySetString(HKEY_CURRENT_USER, foundation_texts::kKeyVca, "VcaLogPath", folder_.c_str());
-  }
-  void TearDown() override {
-    rule_log::resetForTest();
-    platformRegistryClear();
-    std::filesystem::remove_all(folder_);
-  }
-  std::string logText() const {
-    std::ifstream in(rule_log::openFileName(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  std::filesystem::path folder_;
-};
+using VideoFormatLog = LibraryLogTest;
 
 TEST_F(VideoFormatLog, UnknownFormatWritesOneLine) {
   C_VCAVideoFormat f;
