@@ -94,7 +94,28 @@ Step readAndWrite(C_VCAConfigDecoder& d, C_VCAConfigEncoder& e) {
     FREE(54, VCATag54, readTag54, writeTag54);
     FREE(55, VCATag55, readTag55, writeTag55);
     FREE(56, VCATag56, readTag56, writeTag56);
+    TYPED(63, VCATag63, readTag63, writeTag63);
+    TYPED(64, VCATag64, readTag64, writeTag64);
+    TYPED(65, VCATag65, readTag65, writeTag65);
+    TYPED(66, VCATag66, readTag66, writeTag66);
+    TYPED(69, VCATag69, readTag69, writeTag69);
+    TYPED(70, VCATag70, readTag70, writeTag70);
+    TYPED(71, VCATag71, readTag71, writeTag71);
+    TYPED(72, VCATag72, readTag72, writeTag72);
     TYPED(74, VCATag34, readTag34, writeTag74);
+    TYPED(75, VCATag75, readTag75, writeTag75);
+    TYPED(76, VCATag76, readTag76, writeTag76);
+    TYPED(79, VCATag79, readTag79, writeTag79);
+    TYPED(80, VCATag80, readTag80, writeTag80);
+    TYPED(85, VCATag85, readTag85, writeTag85);
+    TYPED(86, VCATag66, readTag66, writeTag86);
+    TYPED(90, VCATag90, readTag90, writeTag90);
+    TYPED(0x101, VCATag257, readTag257, writeTag257);
+    TYPED(0x110, VCATag272, readTag272, writeTag272);
+    TYPED_FREE_WRITER(0x111, VCATag273, readTag273, writeTag273);
+    TYPED_FREE_WRITER(0x1000, VCATag4096, readTag4096, writeTag4096);
+    TYPED_FREE_WRITER(0x1001, VCATag4097, readTag4097, writeTag4096);
+    TYPED(0xFF10, VCATag65296, readTag65296, writeTag65296);
     case 87: {
       VCATag87 record;
       return d.readTag87(&record) ? Step::kWriteFailed : Step::kReadFailed;  // no writer

@@ -91,22 +91,9 @@ bool C_VCAConfigDecoder::readNestedConfig(C_BitReader* inner) {
 // the task tags and the tags above 0xFF are not built yet: each of these
 // answers false without reading.
 
-bool C_VCAConfigDecoder::readTag4096(VCATag4096*) { return false; }
-bool C_VCAConfigDecoder::readTag4097(VCATag4097*) { return false; }
-bool C_VCAConfigDecoder::readTag64(VCATag64*) { return false; }
-bool C_VCAConfigDecoder::readTag65(VCATag65*) { return false; }
-bool C_VCAConfigDecoder::readTag66(VCATag66*) { return false; }
 bool C_VCAConfigDecoder::readTag67(VCATag67*) { return false; }
 bool C_VCAConfigDecoder::readTag68(VCATag68*) { return false; }
 bool C_VCAConfigDecoder::readTag77(VCATag77*) { return false; }
-bool C_VCAConfigDecoder::readTag69(VCATag69*) { return false; }
-bool C_VCAConfigDecoder::readTag70(VCATag70*) { return false; }
-bool C_VCAConfigDecoder::readTag71(VCATag71*) { return false; }
-bool C_VCAConfigDecoder::readTag72(VCATag72*) { return false; }
-bool C_VCAConfigDecoder::readTag63(VCATag63*) { return false; }
 bool C_VCAConfigDecoder::readTag73(VCATag73*) { return false; }
 bool C_VCAConfigDecoder::readTag78(VCATag78*) { return false; }
-bool C_VCAConfigDecoder::readTag75(VCATag75*) { return false; }
-bool C_VCAConfigDecoder::readTag79(VCATag79*) { return false; }
-bool C_VCAConfigDecoder::readTag80(VCATag80*) { return false; }
 bool C_VCAConfigDecoder::readTag81(VCATag81*) { return false; }

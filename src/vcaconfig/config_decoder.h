@@ -140,7 +140,7 @@ class C_VCAConfigDecoder : public C_VCAConfigDecoder_Base {
   // Typed payload readers (tag_payloads.h gives each format). Each tests the
   // tag id and the valid flag unless noted, and reads through the payload
   // cursor; false as the payload reader says, the record filled as far as it
-  // got. The task tags and the tags above 0xFF answer false (not built yet).
+  // got. Tags 63 to 86 are read without a tag test.
   bool readTag8(VCATag8* record) override;
   bool readCameraParameters(VCACameraParameters* record) override;
   bool readTag26(VCATag26* record) override;
@@ -180,6 +180,17 @@ class C_VCAConfigDecoder : public C_VCAConfigDecoder_Base {
   bool readTag79(VCATag79* record) override;
   bool readTag80(VCATag80* record) override;
   bool readTag81(VCATag81* record) override;
+
+  // Tags 76 and 85: no tag test. Tags 90, 0x101, 0x110, 0x111, 0x1000,
+  // 0x1001 and 0xFF10 test their id.
+  [[nodiscard]] bool readTag76(VCATag76* record);
+  [[nodiscard]] bool readTag85(VCATag85* record);
+  [[nodiscard]] bool readTag90(VCATag90* record);
+  [[nodiscard]] bool readTag257(VCATag257* record);
+  [[nodiscard]] bool readTag272(VCATag272* record);
+  // The first 16 values are kept.
+  [[nodiscard]] bool readTag273(VCATag273* record);
+  [[nodiscard]] bool readTag65296(VCATag65296* record);
 
   // Tag 18, or tag 1 (older form: the cells of the grid the record holds).
   [[nodiscard]] bool readTag18(VCATag18* record);

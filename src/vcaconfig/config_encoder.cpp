@@ -133,19 +133,8 @@ uint32_t usedConfigLength(const unsigned char* bytes, uint32_t size) {
 // tags and the tags above 0xFF are not built yet: each of these answers false
 // without writing.
 
-bool C_VCAConfigEncoder::writeTag64(const VCATag64*) { return false; }
-bool C_VCAConfigEncoder::writeTag65(const VCATag65*) { return false; }
-bool C_VCAConfigEncoder::writeTag66(const VCATag66*) { return false; }
 bool C_VCAConfigEncoder::writeTag67(const VCATag67*) { return false; }
 bool C_VCAConfigEncoder::writeTag68(const VCATag68*) { return false; }
-bool C_VCAConfigEncoder::writeTag69(const VCATag69*) { return false; }
-bool C_VCAConfigEncoder::writeTag70(const VCATag70*) { return false; }
-bool C_VCAConfigEncoder::writeTag71(const VCATag71*) { return false; }
-bool C_VCAConfigEncoder::writeTag72(const VCATag72*) { return false; }
-bool C_VCAConfigEncoder::writeTag63(const VCATag63*) { return false; }
 bool C_VCAConfigEncoder::writeTag73(const VCATag73*) { return false; }
 bool C_VCAConfigEncoder::writeTag78(const VCATag78*) { return false; }
-bool C_VCAConfigEncoder::writeTag76(const VCATag76*) { return false; }
-bool C_VCAConfigEncoder::writeTag79(const VCATag79*) { return false; }
-bool C_VCAConfigEncoder::writeTag80(const VCATag80*) { return false; }
 bool C_VCAConfigEncoder::writeTag81(const VCATag81*) { return false; }

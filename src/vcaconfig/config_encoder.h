@@ -115,8 +115,7 @@ class C_VCAConfigEncoder : public C_VCAConfigEncoder_Base {
 
   // Typed payload writers (tag_payloads.h gives each format): true when the
   // whole tag was written; false, the tag not added, when a null record, no
-  // room or a count outside its tag's range. The task tags and the tags above
-  // 0xFF answer false (not built yet).
+  // room or a count outside its tag's range.
   bool writeTag0(const VCACameraParameters* record) override;
   bool writeTag17(const VCAScript* record) override;
   bool writeTag20(const VCATag20* record) override;
@@ -167,6 +166,13 @@ class C_VCAConfigEncoder : public C_VCAConfigEncoder_Base {
   [[nodiscard]] bool writeTag44(const VCATag44* record);
   [[nodiscard]] bool writeTag49(const VCATag49* record);
   [[nodiscard]] bool writeTag56(const VCATag56* record);
+  [[nodiscard]] bool writeTag75(const VCATag75* record);
+  [[nodiscard]] bool writeTag85(const VCATag85* record);
+  [[nodiscard]] bool writeTag86(const VCATag66* record);
+  [[nodiscard]] bool writeTag90(const VCATag90* record);
+  [[nodiscard]] bool writeTag257(const VCATag257* record);
+  [[nodiscard]] bool writeTag272(const VCATag272* record);
+  [[nodiscard]] bool writeTag65296(const VCATag65296* record);
 
  private:
   C_BitWriter writer_;

@@ -350,3 +350,151 @@ struct VCACountedBytes {
   uint32_t count = 0;
   unsigned char* bytes = nullptr;
 };
+
+// ================================================= newer layout (63 .. 90)
+// Records of the newer tags. Flags are kept one bool each in stream order;
+// the groups a flag announces are kept whether or not the flag is set (the
+// writer writes them only when it is).
+
+struct VCATag63 {
+  uint8_t value = 0;  // the low seven bits of the stored byte
+};
+
+struct VCATag64 {
+  uint16_t value1 = 0;
+  uint16_t value2 = 0;
+  bool hasSecond = false;  // set by the reader when both second values were read
+  uint16_t value3 = 0;
+  uint16_t value4 = 0;
+};
+
+struct VCATag65 {
+  bool flags[7] = {};  // f1..f7
+  uint8_t mode = 0;    // 3 bits
+  uint32_t group2[3] = {};  // when f2
+  uint32_t group3[2] = {};  // when f3
+  int32_t group4[2] = {};   // when f4
+  int32_t group5[2] = {};   // when f5
+};
+
+// Tags 66 and 86.
+struct VCATag66 {
+  bool flags[3] = {};  // g1..g3
+  uint32_t g1Value = 0;
+  int32_t g1Values[3] = {};
+  uint32_t g2Value = 0;
+  int64_t g2Wide[2] = {};
+  int32_t g2Last = 0;
+  uint32_t g3AfterG2[2] = {};  // when g3 and g2
+  uint32_t g3AfterG1[2] = {};  // when g3 and g1
+};
+
+struct VCATag69 {
+  bool flags[3] = {};  // h1..h3
+  uint16_t value = 0;
+  bool hasValues = false;  // the fourth flag: the five values follow / were read
+  uint16_t values[5] = {};
+};
+
+struct VCATag70 : VCAValue8 {};
+struct VCATag72 : VCAValue8 {};
+struct VCATag90 : VCAValue8 {};
+
+struct VCATag71 {
+  bool flag1 = false;
+  bool flag2 = false;
+};
+
+struct VCATag75 {
+  uint16_t value1 = 0;
+  uint16_t value2 = 0;
+};
+
+struct VCATag76 {
+  bool flags[8] = {};  // m1..m8
+  uint8_t mode = 0;    // 3 bits, when m3
+  uint32_t m1Values[2] = {};
+  uint32_t m2Value = 0;
+  int32_t m4Values[2] = {};
+  int32_t m5Values[2] = {};
+  uint8_t m8Value = 0;  // 4 bits
+  uint32_t m8Values[2] = {};
+};
+
+// Tags 79 and 80.
+struct VCATag79 {
+  bool flag = false;
+  uint8_t value = 0;  // 2 bits
+  uint16_t value16 = 0;
+  uint8_t value8 = 0;
+};
+struct VCATag80 : VCATag79 {};
+
+inline constexpr uint32_t kTag85MaxValues = 16;  // first list (q6), count byte
+inline constexpr uint32_t kTag85MaxPairs = 64;   // second list (q7), u16 count
+
+struct VCATag85 {
+  bool flags[10] = {};  // q1..q10
+  uint8_t mode = 0;     // 3 bits
+  uint32_t q2Values[2] = {};
+  uint32_t q3Value = 0;
+  uint32_t q4Values[2] = {};
+  int32_t q5Values[2] = {};
+  uint8_t valueCount = 0;  // q6
+  int32_t values[kTag85MaxValues] = {};
+  uint16_t pairCount = 0;  // q7
+  uint16_t pairValue = 0;
+  VCAPoint16 pairs[kTag85MaxPairs];
+  uint32_t q8Values[2] = {};
+  uint32_t q9Value = 0;
+  uint32_t q10Value = 0;
+};
+
+// ================================================= tags above 0xFF
+inline constexpr uint32_t kTag257TextMax = 63;
+inline constexpr uint32_t kTag257MaxValues = 64;
+
+struct VCATag257 {
+  uint8_t length = 0;                 // text bytes kept
+  char text[kTag257TextMax + 1] = {};  // zero-terminated
+  uint8_t count = 0;
+  uint32_t values[kTag257MaxValues] = {};
+};
+
+struct VCATag272 {
+  uint8_t flags = 0;  // bit 7 is the stored flag; the writer writes the byte
+};
+
+inline constexpr uint32_t kTag273MaxValues = 16;
+struct VCATag273 {
+  uint8_t count = 0;  // values kept, at most 16
+  uint32_t values[kTag273MaxValues] = {};
+};
+
+// Tags 0x1000 and 0x1001: the count is that of the values behind the first.
+inline constexpr uint32_t kTag4096MaxValues = 1024;
+struct VCATag4096 {
+  uint16_t first = 0;
+  uint32_t count = 0;
+  uint16_t values[kTag4096MaxValues] = {};
+};
+struct VCATag4097 : VCATag4096 {};
+
+inline constexpr uint8_t kTag65296Bit7 = 0x80;  // u32
+inline constexpr uint8_t kTag65296Bit6 = 0x40;  // i32
+inline constexpr uint8_t kTag65296Bit5 = 0x20;  // u32
+inline constexpr uint8_t kTag65296Bit4 = 0x10;  // i32, i32
+inline constexpr uint8_t kTag65296Bit3 = 0x08;  // i32, i32
+inline constexpr uint32_t kTag65296MaxPairs = 3;
+
+struct VCATag65296 {
+  uint8_t presence = 0;
+  uint32_t value7 = 0;
+  int32_t value6 = 0;
+  uint32_t value5 = 0;
+  int32_t values4[2] = {};
+  int32_t values3[2] = {};
+  uint8_t count = 0;
+  VCAPoint16 first[kTag65296MaxPairs];
+  VCAPoint16 second[kTag65296MaxPairs];
+};

@@ -106,4 +106,40 @@ namespace tag_payload {
 [[nodiscard]] bool writeTag56(C_BitWriter& writer, const VCATag56& record);
 [[nodiscard]] bool readTag87(C_BitReader& reader, VCATag87* record);
 
+// ------------------------------------------------ newer tags (63 .. 90)
+[[nodiscard]] bool readTag63(C_BitReader& reader, VCATag63* record);  // false for the value 1
+[[nodiscard]] bool writeTag63(C_BitWriter& writer, const VCATag63& record);
+[[nodiscard]] bool readTag64(C_BitReader& reader, VCATag64* record);
+[[nodiscard]] bool writeTag64(C_BitWriter& writer, const VCATag64& record);
+[[nodiscard]] bool readTag65(C_BitReader& reader, VCATag65* record);
+[[nodiscard]] bool writeTag65(C_BitWriter& writer, const VCATag65& record);
+[[nodiscard]] bool readTag66(C_BitReader& reader, VCATag66* record);  // and 86
+[[nodiscard]] bool writeTag66(C_BitWriter& writer, const VCATag66& record);
+[[nodiscard]] bool readTag69(C_BitReader& reader, VCATag69* record);
+[[nodiscard]] bool writeTag69(C_BitWriter& writer, const VCATag69& record);
+[[nodiscard]] bool readTag71(C_BitReader& reader, VCATag71* record);
+[[nodiscard]] bool writeTag71(C_BitWriter& writer, const VCATag71& record);
+[[nodiscard]] bool readTag75(C_BitReader& reader, VCATag75* record);
+[[nodiscard]] bool writeTag75(C_BitWriter& writer, const VCATag75& record);
+[[nodiscard]] bool readTag76(C_BitReader& reader, VCATag76* record);
+[[nodiscard]] bool writeTag76(C_BitWriter& writer, const VCATag76& record);
+[[nodiscard]] bool readTag79(C_BitReader& reader, VCATag79* record);  // and 80
+[[nodiscard]] bool writeTag79(C_BitWriter& writer, const VCATag79& record);
+[[nodiscard]] bool readTag85(C_BitReader& reader, VCATag85* record);
+[[nodiscard]] bool writeTag85(C_BitWriter& writer, const VCATag85& record);
+
+// ------------------------------------------------ tags above 0xFF
+[[nodiscard]] bool readTag257(C_BitReader& reader, VCATag257* record);
+[[nodiscard]] bool writeTag257(C_BitWriter& writer, const VCATag257& record);
+[[nodiscard]] bool readTag272(C_BitReader& reader, VCATag272* record);
+[[nodiscard]] bool writeTag272(C_BitWriter& writer, const VCATag272& record);
+[[nodiscard]] bool readTag273(C_BitReader& reader, VCATag273* record);
+// Tags 0x111, 0x1000 and 0x1001 have no writer in the library; these write
+// the same layout for round trips.
+[[nodiscard]] bool writeTag273(C_BitWriter& writer, const VCATag273& record);
+[[nodiscard]] bool readTag4096(C_BitReader& reader, VCATag4096* record);  // and 0x1001
+[[nodiscard]] bool writeTag4096(C_BitWriter& writer, const VCATag4096& record);
+[[nodiscard]] bool readTag65296(C_BitReader& reader, VCATag65296* record);
+[[nodiscard]] bool writeTag65296(C_BitWriter& writer, const VCATag65296& record);
+
 }  // namespace tag_payload

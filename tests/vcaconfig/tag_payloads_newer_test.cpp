@@ -1,0 +1,398 @@
+// Payloads of the newer tags (63 to 90) and of the tags above 0xFF: a round
+// trip per tag through the encoder and decoder, a truncation sweep per reader,
+// the tag test of the readers that make one, and the format's edge cases.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vcaconfig/config_decoder.h"
+#include "vcaconfig/config_encoder.h"
+#include "vcaconfig/tag_payloads.h"
+#include "tag_stream_bytes.h"
+
+namespace {
+
+using tagbytes::Bytes;
+using tagbytes::streamOf;
+constexpr VCAVersionId kVersion = 0x7A510009;
+constexpr uint32_t kBufferSize = 4096;
+
+Bytes encodeOne(const std::function<bool(C_VCAConfigEncoder&)>& write) {
+  std::vector<unsigned char> buffer(kBufferSize);
+  C_VCAConfigEncoder encoder(C_BitWriter(buffer.data(), kBufferSize));
+  if (!encoder.begin(kVersion) || !write(encoder) || !encoder.end()) return {};
+  buffer.resize(encoder.getWriter().bytesUsed());
+  return buffer;
+}
+
+Bytes payloadOf(const Bytes& stream) {
+  const uint32_t length = uint32_t{stream.at(6)} << 8 | stream.at(7);
+  return Bytes(stream.begin() + 8, stream.begin() + 8 + length);
+}
+
+// Reads the current tag into a fresh record and, given an encoder, writes it.
+using ReadWrite = std::function<bool(C_VCAConfigDecoder&, C_VCAConfigEncoder*, bool* wrote)>;
+
+template <typename Record, typename Write>
+ReadWrite readWrite(bool (C_VCAConfigDecoder::*read)(Record*), Write write) {
+  return [=](C_VCAConfigDecoder& decoder, C_VCAConfigEncoder* encoder, bool* wrote) {
+    auto record = std::make_unique<Record>();
+    const bool ok = (decoder.*read)(record.get());
+    if (ok && encoder != nullptr) *wrote = write(*encoder, *record);
+    return ok;
+  };
+}
+// A writer of the encoder, or for the tags the library never writes, the
+// payload writer of the same layout.
+template <typename Record>
+auto member(bool (C_VCAConfigEncoder::*write)(const Record*)) {
+  return [=](C_VCAConfigEncoder& e, const Record& r) { return (e.*write)(&r); };
+}
+template <typename Record>
+auto freeWriter(uint16_t id, bool (*write)(C_BitWriter&, const Record&)) {
+  return [=](C_VCAConfigEncoder& e, const Record& r) {
+    return e.putTyped(id, [&](C_BitWriter& w) { return write(w, r); });
+  };
+}
+
+struct Case {
+  const char* name;
+  uint16_t id;
+  std::function<bool(C_VCAConfigEncoder&)> writeSample;
+  ReadWrite reread;
+  uint32_t required;  // payload bytes below which every cut must fail
+  bool testsId;       // the reader refuses another tag
+};
+
+std::vector<Case> cases() {
+  std::vector<Case> c;
+  c.push_back({"tag63", 63, [](C_VCAConfigEncoder& e) { VCATag63 t{0x42}; return e.writeTag63(&t); },
+               readWrite(&C_VCAConfigDecoder::readTag63, member(&C_VCAConfigEncoder::writeTag63)), 1, false});
+  c.push_back({"tag64", 64, [](C_VCAConfigEncoder& e) { VCATag64 t{1, 2, true, 3, 4}; return e.writeTag64(&t); },
+               readWrite(&C_VCAConfigDecoder::readTag64, member(&C_VCAConfigEncoder::writeTag64)), 4, false});
+  c.push_back({"tag65", 65, [](C_VCAConfigEncoder& e) {
+                 VCATag65 t{{true, true, true, true, true, false, true}, 5, {1, 2, 3}, {4, 5}, {-6, 7}, {8, -9}};
+                 return e.writeTag65(&t);
+               },
+               readWrite(&C_VCAConfigDecoder::readTag65, member(&C_VCAConfigEncoder::writeTag65)), 2 + 12 + 8 + 8 + 8,
+               false});
+  c.push_back({"tag66", 66, [](C_VCAConfigEncoder& e) {
+                 VCATag66 t{{true, true, true}, 1, {-2, 3, -4}, 5, {-(int64_t{1} << 40), 7}, -8, {9, 10}, {11, 12}};
+                 return e.writeTag66(&t);
+               },
+               readWrite(&C_VCAConfigDecoder::readTag66, member(&C_VCAConfigEncoder::writeTag66)), 1 + 16 + 24 + 16,
+               false});
+  c.push_back({"tag86", 86, [](C_VCAConfigEncoder& e) {
+                 VCATag66 t{{false, true, true}, 0, {}, 5, {6, 7}, 8, {9, 10}, {}};
+                 return e.writeTag86(&t);
+               },
+               readWrite(&C_VCAConfigDecoder::readTag66, member(&C_VCAConfigEncoder::writeTag86)), 1 + 24 + 8, false});
+  c.push_back({"tag69", 69, [](C_VCAConfigEncoder& e) {
+                 VCATag69 t{{true, false, true}, 7, true, {1, 2, 3, 4, 5}};
+                 return e.writeTag69(&t);
+               },
+               readWrite(&C_VCAConfigDecoder::readTag69, member(&C_VCAConfigEncoder::writeTag69)), 3, false});
+  c.push_back({"tag70", 70, [](C_VCAConfigEncoder& e) { VCATag70 t; t.value = 3; return e.writeTag70(&t); },
+               readWrite(&C_VCAConfigDecoder::readTag70, member(&C_VCAConfigEncoder::writeTag70)), 1, false});
+  c.push_back({"tag71", 71, [](C_VCAConfigEncoder& e) { VCATag71 t{true, false}; return e.writeTag71(&t); },
+               readWrite(&C_VCAConfigDecoder::readTag71, member(&C_VCAConfigEncoder::writeTag71)), 1, false});
+  c.push_back({"tag72", 72, [](C_VCAConfigEncoder& e) { VCATag72 t; t.value = 4; return e.writeTag72(&t); },
+               readWrite(&C_VCAConfigDecoder::readTag72, member(&C_VCAConfigEncoder::writeTag72)), 1, false});
+  c.push_back({"tag75", 75, [](C_VCAConfigEncoder& e) { VCATag75 t{0x1234, 0xFFFF}; return e.writeTag75(&t); },
+               readWrite(&C_VCAConfigDecoder::readTag75, member(&C_VCAConfigEncoder::writeTag75)), 4, false});
+  c.push_back({"tag76", 76, [](C_VCAConfigEncoder& e) {
+                 VCATag76 t{{true, true, true, true, true, false, true, true}, 6, {1, 2}, 3, {-4, 5}, {6, -7}, 9, {10, 11}};
+                 return e.writeTag76(&t);
+               },
+               readWrite(&C_VCAConfigDecoder::readTag76, member(&C_VCAConfigEncoder::writeTag76)),
+               1 + 1 + 8 + 4 + 8 + 8 + 1 + 8, false});
+  c.push_back({"tag79", 79, [](C_VCAConfigEncoder& e) { VCATag79 t{true, 2, 0xABCD, 9}; return e.writeTag79(&t); },
+               readWrite(&C_VCAConfigDecoder::readTag79, member(&C_VCAConfigEncoder::writeTag79)), 4, false});
+  c.push_back({"tag80", 80, [](C_VCAConfigEncoder& e) {
+                 VCATag80 t;
+                 t.value = 3;
+                 t.value16 = 7;
+                 return e.writeTag80(&t);
+               },
+               readWrite(&C_VCAConfigDecoder::readTag80, member(&C_VCAConfigEncoder::writeTag80)), 4, false});
+  c.push_back({"tag85", 85, [](C_VCAConfigEncoder& e) {
+                 VCATag85 t;
+                 for (bool& f : t.flags) f = true;
+                 t.mode = 5;
+                 t.q5Values[0] = -1;
+                 t.valueCount = 3;
+                 t.values[2] = -9;
+                 t.pairCount = 2;
+                 t.pairValue = 8;
+                 t.pairs[1] = {3, 4};
+                 t.q10Value = 77;
+                 return e.writeTag85(&t);
+               },
+               readWrite(&C_VCAConfigDecoder::readTag85, member(&C_VCAConfigEncoder::writeTag85)),
+               3 + 8 + 4 + 8 + 8 + 1 + 12 + 4 + 8 + 8 + 4 + 4, false});
+  c.push_back({"tag90", 90, [](C_VCAConfigEncoder& e) { VCATag90 t; t.value = 0x90; return e.writeTag90(&t); },
+               readWrite(&C_VCAConfigDecoder::readTag90, member(&C_VCAConfigEncoder::writeTag90)), 1, true});
+  c.push_back({"tag257", 0x101, [](C_VCAConfigEncoder& e) {
+                 VCATag257 t;
+                 t.length = 5;
+                 std::memcpy(t.text, "north", 5);
+                 t.count = 2;
+                 t.values[0] = 0xDEADBEEF;
+                 t.values[1] = 1;
+                 return e.writeTag257(&t);
+               },
+               readWrite(&C_VCAConfigDecoder::readTag257, member(&C_VCAConfigEncoder::writeTag257)), 1 + 5 + 1 + 8,
+               true});
+  c.push_back({"tag272", 0x110, [](C_VCAConfigEncoder& e) { VCATag272 t{0x80}; return e.writeTag272(&t); },
+               readWrite(&C_VCAConfigDecoder::readTag272, member(&C_VCAConfigEncoder::writeTag272)), 1, true});
+  c.push_back({"tag273", 0x111, [](C_VCAConfigEncoder& e) {
+                 VCATag273 t{3, {1, 2, 3}};
+                 return e.putTyped(0x111, [&](C_BitWriter& w) { return tag_payload::writeTag273(w, t); });
+               },
+               readWrite(&C_VCAConfigDecoder::readTag273, freeWriter(0x111, tag_payload::writeTag273)), 13, true});
+  c.push_back({"tag4096", 0x1000, [](C_VCAConfigEncoder& e) {
+                 auto t = std::make_unique<VCATag4096>();
+                 t->first = 9;
+                 t->count = 3;
+                 t->values[2] = 0xBEEF;
+                 return e.putTyped(0x1000, [&](C_BitWriter& w) { return tag_payload::writeTag4096(w, *t); });
+               },
+               readWrite(&C_VCAConfigDecoder::readTag4096, freeWriter(0x1000, tag_payload::writeTag4096)), 2, true});
+  c.push_back({"tag4097", 0x1001, [](C_VCAConfigEncoder& e) {
+                 auto t = std::make_unique<VCATag4097>();
+                 t->first = 1;
+                 t->count = 1;
+                 return e.putTyped(0x1001, [&](C_BitWriter& w) { return tag_payload::writeTag4096(w, *t); });
+               },
+               readWrite(&C_VCAConfigDecoder::readTag4097,
+                         [](C_VCAConfigEncoder& e, const VCATag4097& r) {
+                           return e.putTyped(0x1001, [&](C_BitWriter& w) { return tag_payload::writeTag4096(w, r); });
+                         }),
+               2, true});
+  c.push_back({"tag65296", 0xFF10, [](C_VCAConfigEncoder& e) {
+                 VCATag65296 t;
+                 t.presence = 0xF8;
+                 t.value7 = 1;
+                 t.value6 = -2;
+                 t.value5 = 3;
+                 t.values4[1] = -4;
+                 t.values3[0] = 5;
+                 t.count = 3;
+                 t.first[2] = {6, 7};
+                 t.second[0] = {8, 9};
+                 return e.writeTag65296(&t);
+               },
+               readWrite(&C_VCAConfigDecoder::readTag65296, member(&C_VCAConfigEncoder::writeTag65296)),
+               1 + 12 + 16 + 1 + 24, true});
+  return c;
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class NewerTagRoundTrip : public ::testing::TestWithParam<Case> {};
+
+TEST_P(NewerTagRoundTrip, ReadThenWriteGivesTheSameBytes) {
+  const Case& c = GetParam();
+  const Bytes first = encodeOne(c.writeSample);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(payloadOf(first).size() >= c.required, true);
+  bool wrote = false;
+  const Bytes second = encodeOne([&](C_VCAConfigEncoder& e) {
+    C_VCAConfigDecoder decoder;
+    if (!decoder.open(C_BitReader(first.data(), static_cast<uint32_t>(first.size())))) return false;
+    EXPECT_EQ(decoder.getTagId(), c.id);
+    return c.reread(decoder, &e, &wrote) && wrote;
+  });
+  EXPECT_EQ(second, first);
+}
+
+// Every cut of the payload: no read past it (an exact-size heap copy for the
+// sanitizer), and a failure below the required length.
+TEST_P(NewerTagRoundTrip, TruncationSweep) {
+  const Case& c = GetParam();
+  const Bytes payload = payloadOf(encodeOne(c.writeSample));
+  for (size_t cut = 0; cut < payload.size(); ++cut) {
+    const Bytes stream = streamOf(c.id, Bytes(payload.begin(), payload.begin() + cut));
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[stream.size()]);
+    std::memcpy(exact.get(), stream.data(), stream.size());
+    C_VCAConfigDecoder decoder;
+    ASSERT_TRUE(decoder.open(C_BitReader(exact.get(), static_cast<uint32_t>(stream.size()))));
+    const bool ok = c.reread(decoder, nullptr, nullptr);
+    if (cut < c.required) {
+      EXPECT_FALSE(ok) << c.name << " cut at " << cut;
+    }
+  }
+}
+
+// Readers of tag 90 and above 0xFF read nothing from another tag; the readers
+// of 63 to 86 read whatever tag they are given.
+TEST_P(NewerTagRoundTrip, OtherTag) {
+  const Case& c = GetParam();
+  Bytes stream = encodeOne(c.writeSample);
+  stream[4] = 0;
+  stream[5] = 0x7F;  // some id without a reader
+  C_VCAConfigDecoder decoder;
+  ASSERT_TRUE(decoder.open(C_BitReader(stream.data(), static_cast<uint32_t>(stream.size()))));
+  EXPECT_EQ(c.reread(decoder, nullptr, nullptr), !c.testsId);
+  if (c.testsId) {
+    EXPECT_EQ(decoder.getPayload().bytePosition(), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, NewerTagRoundTrip, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ edge cases
+
+C_VCAConfigDecoder openOn(const Bytes& stream) {
+  C_VCAConfigDecoder decoder;
+  EXPECT_TRUE(decoder.open(C_BitReader(stream.data(), static_cast<uint32_t>(stream.size()))));
+  return decoder;
+}
+
+TEST(NewerTagEdges, Tag63RefusesTheValueOneInItsLowSevenBits) {
+  for (const auto& [byte, ok, value] : std::vector<std::tuple<uint8_t, bool, uint8_t>>{
+           {0x01, false, 1}, {0x81, false, 1}, {0x82, true, 2}, {0x80, true, 0}}) {
+    const Bytes stream = streamOf(63, {byte});
+    auto decoder = openOn(stream);
+    VCATag63 t;
+    EXPECT_EQ(decoder.readTag63(&t), ok) << int{byte};
+    EXPECT_EQ(t.value, value);
+  }
+}
+
+TEST(NewerTagEdges, Tag64SecondPairOnlyWhenBothValuesAreThere) {
+  struct Row {
+    Bytes payload;
+    bool hasSecond;
+  };
+  for (const Row& row : std::vector<Row>{{{0, 1, 0, 2}, false},
+                                         {{0, 1, 0, 2, 0, 3, 0}, false},  // half of the second pair
+                                         {{0, 1, 0, 2, 0, 3, 0, 4}, true}}) {
+    const Bytes stream = streamOf(64, row.payload);
+    auto decoder = openOn(stream);
+    VCATag64 t;
+    t.value3 = 99;
+    ASSERT_TRUE(decoder.readTag64(&t));
+    EXPECT_EQ(t.hasSecond, row.hasSecond);
+    EXPECT_EQ(t.value3, row.hasSecond ? 3 : 0);
+    EXPECT_EQ(t.value4, row.hasSecond ? 4 : 0);
+  }
+}
+
+TEST(NewerTagEdges, Tag69OptionalValuesAllOrNone) {
+  // flags h1 h3 (1010 0000), u16 7
+  const Bytes three = streamOf(69, {0xA0, 0x00, 0x07});
+  auto d3 = openOn(three);
+  VCATag69 t;
+  t.values[0] = 5;
+  ASSERT_TRUE(d3.readTag69(&t));
+  EXPECT_TRUE(t.flags[0]);
+  EXPECT_FALSE(t.flags[1]);
+  EXPECT_TRUE(t.flags[2]);
+  EXPECT_EQ(t.value, 7);
+  EXPECT_FALSE(t.hasValues);
+  EXPECT_EQ(t.values[0], 0);
+  // ... and the first optional value without the other four
+  const Bytes five = streamOf(69, {0xA0, 0x00, 0x07, 0x00, 0x01});
+  auto d5 = openOn(five);
+  EXPECT_FALSE(d5.readTag69(&t));
+}
+
+TEST(NewerTagEdges, Tag85CountLimitsOnBothSides) {
+  // q6 alone (bit 5 of the first byte), mode 0, count 17
+  const Bytes over = streamOf(85, {0x04, 0x00, 0x00, 17});
+  auto d = openOn(over);
+  VCATag85 t;
+  EXPECT_FALSE(d.readTag85(&t));
+  EXPECT_EQ(t.valueCount, 0);
+  // q7 alone, u16 count 65
+  const Bytes pairs = streamOf(85, {0x02, 0x00, 0x00, 0x00, 65, 0x00, 0x00});
+  auto d2 = openOn(pairs);
+  EXPECT_FALSE(d2.readTag85(&t));
+  EXPECT_EQ(t.pairCount, 0);
+
+  VCATag85 w;
+  w.flags[5] = true;
+  w.valueCount = 17;
+  EXPECT_TRUE(encodeOne([&](C_VCAConfigEncoder& e) { return e.writeTag85(&w); }).empty());
+  w.valueCount = 16;
+  w.flags[6] = true;
+  w.pairCount = 65;
+  EXPECT_TRUE(encodeOne([&](C_VCAConfigEncoder& e) { return e.writeTag85(&w); }).empty());
+  w.pairCount = 64;
+  EXPECT_FALSE(encodeOne([&](C_VCAConfigEncoder& e) { return e.writeTag85(&w); }).empty());
+}
+
+TEST(NewerTagEdges, Tag65296PresenceSelectsTheGroups) {
+  // presence 0x90: bit 7 (u32) and bit 4 (i32, i32), then count 1 and one entry
+  const Bytes stream = streamOf(0xFF10, {0x90,                     //
+                                         0x00, 0x00, 0x00, 0x2A,   // bit 7: u32 42
+                                         0xFF, 0xFF, 0xFF, 0xFF,   // bit 4: i32 -1
+                                         0x00, 0x00, 0x00, 0x05,   //        i32 5
+                                         0x01,                     // count
+                                         0x00, 0x01, 0x00, 0x02,   // first list point
+                                         0x00, 0x03, 0x00, 0x04}); // second list point
+  auto decoder = openOn(stream);
+  VCATag65296 t;
+  ASSERT_TRUE(decoder.readTag65296(&t));
+  EXPECT_EQ(t.value7, 42u);
+  EXPECT_EQ(t.values4[0], -1);
+  EXPECT_EQ(t.values4[1], 5);
+  EXPECT_EQ(t.count, 1);
+  EXPECT_EQ(t.first[0].y, 2);
+  EXPECT_EQ(t.second[0].x, 3);
+  const Bytes four = streamOf(0xFF10, {0x00, 4});
+  auto d4 = openOn(four);
+  EXPECT_FALSE(d4.readTag65296(&t));
+}
+
+TEST(NewerTagEdges, Tag257LongTextKeeps63BytesAndFindsTheList) {
+  Bytes payload{70};
+  for (int i = 0; i < 70; ++i) payload.push_back(static_cast<uint8_t>('a' + i % 26));
+  payload.insert(payload.end(), {1, 0x00, 0x00, 0x01, 0x00});  // one u32 256
+  const Bytes stream = streamOf(0x101, payload);
+  auto decoder = openOn(stream);
+  VCATag257 t;
+  ASSERT_TRUE(decoder.readTag257(&t));
+  EXPECT_EQ(t.length, 63);
+  EXPECT_EQ(std::strlen(t.text), 63u);
+  EXPECT_EQ(t.count, 1);
+  EXPECT_EQ(t.values[0], 256u);
+  // more values than the record holds
+  const Bytes many = streamOf(0x101, {0, kTag257MaxValues + 1});
+  auto d2 = openOn(many);
+  EXPECT_FALSE(d2.readTag257(&t));
+}
+
+TEST(NewerTagEdges, Tag273KeepsSixteenValues) {
+  Bytes payload{20};
+  for (uint8_t i = 0; i < 20; ++i) payload.insert(payload.end(), {0, 0, 0, i});
+  const Bytes stream = streamOf(0x111, payload);
+  auto decoder = openOn(stream);
+  VCATag273 t;
+  ASSERT_TRUE(decoder.readTag273(&t));
+  EXPECT_EQ(t.count, 16);
+  EXPECT_EQ(t.values[15], 15u);
+}
+
+TEST(NewerTagEdges, Tag4096CountsTheValuesBehindTheFirstAndRefusesTooMany) {
+  const Bytes odd = streamOf(0x1000, {0, 1, 0, 2, 0, 3, 0xFF});  // an odd last byte is no value
+  auto decoder = openOn(odd);
+  auto t = std::make_unique<VCATag4096>();
+  ASSERT_TRUE(decoder.readTag4096(t.get()));
+  EXPECT_EQ(t->first, 1);
+  EXPECT_EQ(t->count, 2u);
+  EXPECT_EQ(t->values[1], 3);
+  const Bytes big = streamOf(0x1001, Bytes(2 + 2 * (kTag4096MaxValues + 1), 0));
+  auto d2 = openOn(big);
+  auto t2 = std::make_unique<VCATag4097>();
+  EXPECT_FALSE(d2.readTag4097(t2.get()));
+  EXPECT_EQ(t2->count, 0u);
+}
+
+}  // namespace
