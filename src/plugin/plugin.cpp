@@ -2,6 +2,7 @@
 #include "plugin/plugin.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "foundation/registry_settings.h"
@@ -37,13 +38,18 @@ MessageRoute routeMessage(uint32_t message, WPARAM wParam, uint32_t modeFlags, b
   }
 }
 
-Plugin::Plugin(const char* /*folder*/, const char* /*language*/, RepaintCallback repaint, void* context,
+Plugin::Plugin(const char* folder, const char* language, RepaintCallback repaint, void* context,
                SG::Factory* factory)
     : surface_(repaint, context), searchPlugin_(repaint == nullptr) {
   lock::ScopedLock guard(&lock_);
   searchLayer_ = -1;
   propertyPanel_ = nullptr;
   (void)setAlgorithm(kInitialAlgorithm, nullptr, 0);
+  // Null texts from the host are empty ones: without a folder nothing is searched.
+  helpLocator_.locate(cstring(folder != nullptr ? folder : "", folder != nullptr ? std::strlen(folder) : 0U),
+                      cstring(language != nullptr ? language : "", language != nullptr ? std::strlen(language) : 0U),
+                      cstring(plugin_texts::kModuleName, sizeof plugin_texts::kModuleName - 1),
+                      cstring(plugin_texts::kHelpTopicFolder, sizeof plugin_texts::kHelpTopicFolder - 1));
   settingsCallback_ = nullptr;
   openLog();
   alarmCallback_ = nullptr;

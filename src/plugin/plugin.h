@@ -11,6 +11,7 @@
 #include "foundation/plugin_log.h"
 #include "plugin/block_config.h"
 #include "plugin/metadata_decoder.h"
+#include "plugin/help_locator.h"
 #include "plugin/motion_block_detector.h"
 #include "plugin/motion_config.h"
 #include "plugin/settings_packets.h"
@@ -104,8 +105,9 @@ class Plugin final : public VcaUiPluginBase {
   [[nodiscard]] bool configMode() const { return configMode_; }
   [[nodiscard]] HWND propertyPanel() const { return propertyPanel_; }
   [[nodiscard]] const settings_packets::StoredSettingsList& storedSettings() const { return storedSettings_; }
-  // The help file's path; empty until the help locator has searched.
-  [[nodiscard]] const WCHAR* helpFilePath() const { return u""; }
+  // The help file's path found at construction; empty when none was found.
+  [[nodiscard]] const WCHAR* helpFilePath() const { return helpLocator_.path().c_str(); }
+  [[nodiscard]] const HelpLocator& helpLocator() const { return helpLocator_; }
 
   // State read by tests and by the plug-in's own parts.
   [[nodiscard]] int displayMode() const { return displayMode_; }
@@ -236,7 +238,7 @@ class Plugin final : public VcaUiPluginBase {
   int lastMapRows_ = 0;
   DetectorParameters detectorParameters_{};
   MotionBlockDetector detector_;
-  // help locator
+  HelpLocator helpLocator_;  // searches once, in the constructor
   GraphicCanvas surface_;  // keeps the repaint callback
   GraphicPlane* displayPlane_ = nullptr;  // slot 0 when the flags' low byte is set
   GraphicPlane* editorPlane_ = nullptr;   // slot 1 when bits 15..8 are set

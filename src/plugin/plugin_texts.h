@@ -17,6 +17,22 @@ inline constexpr char kCurrentFolder[] = ".";
 // Environment variable consulted when the host gives no language.
 inline constexpr char kLanguageVariable[] = "LANG";
 
+// Help files: the topic folder of the plug-in, the pieces of the candidate
+// paths (folder + "/doc/" + topic + "/help_" + language + ".htm"; folder +
+// "\\" + module + "_" + language + ".chm"), the fallback language, the
+// probe's open mode and the texts handed to the shell and HTML Help.
+inline constexpr char kHelpTopicFolder[] = "Motion";
+inline constexpr char kHelpDocFolder[] = "/doc/";
+inline constexpr char kHelpHtmlPrefix[] = "/help_";
+inline constexpr char kHelpHtmlSuffix[] = ".htm";
+inline constexpr char kHelpCompiledSeparator[] = "\\";
+inline constexpr char kHelpCompiledJoin[] = "_";
+inline constexpr char kHelpCompiledSuffix[] = ".chm";
+inline constexpr char kHelpFallbackLanguage[] = "en";
+inline constexpr char kHelpOpenMode[] = "rt";
+inline constexpr WCHAR kHelpShellVerb[] = u"open";
+inline constexpr WCHAR kHelpTopicJoin[] = u"::/";
+
 // Translation contexts.
 inline constexpr char kContextBlockEditor[] = "BlockEditor";
 inline constexpr char kContextBlockEditorSettings[] = "BlockEditorSettings";
