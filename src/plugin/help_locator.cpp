@@ -29,8 +29,12 @@ bool joinPath(cstring* out, const Parts&... parts) {
   return true;
 }
 
+// The file system reads '\' as a separator, as the host's does, so that the
+// compiled help candidate names a file inside the folder and not beside it.
 bool canOpen(const cstring& path) {
-  FILE* file = std::fopen(path.c_str(), texts::kHelpOpenMode);
+  const cstring probe(path.replaceAll(cstring("\\", 1U), cstring("/", 1U)));
+  if (probe.length() != path.length()) return false;
+  FILE* file = std::fopen(probe.c_str(), texts::kHelpOpenMode);
   if (file == nullptr) return false;
   std::fclose(file);
   return true;
