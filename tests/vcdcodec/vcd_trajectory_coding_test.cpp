@@ -322,4 +322,158 @@ TEST(TrajectoryCodingTest, TwoPassDifferenceAndStatusKept) {
   EXPECT_EQ(pts[1].status, 7u);
 }
 
+// Every cut of a record reads with true, no more points than written, and the
+// points before the cut as written; no read goes past the cut (the sanitizer
+// build watches the copy).
+TEST(TrajectoryCodingTest, TruncationSweep) {
+  for (Kind kind : {Kind::type65, Kind::type66, Kind::type6}) {
+    TestNodePool pool;
+    VCDTrajectory t(&pool), back(&pool);
+    fillHeader(t);
+    if (kind == Kind::type65) {
+      makePathA(t, 12, 3, 1);
+    } else {
+      makePathB(t, 12, 3, 1, kind);
+    }
+    const auto bytes = writeRecord(kind, t);
+    ASSERT_FALSE(bytes.empty());
+    for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+      SCOPED_TRACE(cut);
+      const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+      ASSERT_TRUE(readRecord(kind, part, back));
+      EXPECT_EQ(back.decoded, 1);
+      ASSERT_LE(back.points.count, t.points.count);
+      if (cut < 11) {
+        EXPECT_EQ(back.points.count, 0u) << "the header is not complete";
+      }
+      if (cut == bytes.size()) {
+        EXPECT_EQ(back.points.count, t.points.count);
+      }
+      // Points before the last one read are whole.
+      if (back.points.count >= 2 && kind == Kind::type65) {
+        auto a = pointsA(back), b = pointsA(t);
+        a.pop_back();
+        b.resize(a.size());
+        expectSameA(a, b);
+      } else if (back.points.count >= 2) {
+        auto a = pointsB(back), b = pointsB(t);
+        a.pop_back();
+        b.resize(a.size());
+        expectSameB(a, b);
+      }
+    }
+    back.points.clear();
+    t.points.clear();
+    EXPECT_EQ(pool.live(), 0);
+  }
+}
+
+TEST(TrajectoryCodingTest, PoolExhaustionGivesFalse) {
+  for (Kind kind : {Kind::type65, Kind::type66, Kind::type6}) {
+    TestNodePool pool;
+    VCDTrajectory t(&pool), back(&pool);
+    if (kind == Kind::type65) {
+      makePathA(t, 10, 5, 0);
+    } else {
+      makePathB(t, 10, 5, 0, kind);
+    }
+    const auto bytes = writeRecord(kind, t);
+    for (int64_t allowed : {0, 1, 5}) {
+      pool.failAfter(allowed);
+      EXPECT_FALSE(readRecord(kind, bytes, back));
+      EXPECT_EQ(back.points.count, static_cast<uint32_t>(allowed));
+      pool.failAfter(-1);
+    }
+    back.points.clear();
+  }
+}
+
+TEST(TrajectoryCodingTest, Type6CentreSignAndArea) {
+  // F = centre and size; pw = 11: the centre x 0xFF0 in 12 bits.
+  Bits b;
+  headerStart(b, 0x09);
+  b.put(0, 3), b.put(0, 3);  // tw 1, ew 0
+  b.put(11, 4), b.put(0, 3); // pw 11, ps 1
+  b.put(15, 4), b.put(0, 3); // sw 15: 16-bit sizes, ss 1
+  b.put(0xFF0, 12);          // centre x
+  b.put(5, 12);              // centre y
+  b.put(60000, 16);          // width
+  b.put(60000, 16);          // height
+  const auto bytes = b.done();
+  for (bool signedCentre : {true, false}) {
+    TestNodePool pool;
+    VCDTrajectory t(&pool);
+    ASSERT_TRUE(readRecord(Kind::type6, bytes, t, signedCentre));
+    const auto pts = pointsB(t);
+    ASSERT_EQ(pts.size(), 1u);
+    EXPECT_EQ(pts[0].centreX, signedCentre ? -16 : 4080);
+    EXPECT_EQ(pts[0].centreY, 5);
+    // (x1 - x0) x (y1 - y0) with 16-bit corners: (60000 - 65536)^2, taken
+    // in 64 bits and kept modulo 2^32.
+    const int64_t side = int64_t{static_cast<int16_t>(60000)};
+    EXPECT_EQ(pts[0].value, static_cast<uint32_t>(static_cast<uint64_t>(side * side)));
+  }
+}
+
+TEST(TrajectoryCodingTest, Type66CentreFromCornerAndOffset) {
+  // F = corner, size, offset (no centre): x0 10, width 10, offset -3 gives
+  // centre (10 + 20 - 3) / 2 = 13, from the point's own corner.
+  Bits b;
+  headerStart(b, 0x1A);
+  b.put(0, 3), b.put(0, 3);  // tw 1, ew 0
+  b.put(7, 4), b.put(0, 3);  // pw 7: 8 bits, ps 1
+  b.put(7, 4), b.put(0, 3);  // sw 7: 8 bits, ss 1
+  b.put(3, 4), b.put(1, 3);  // ow 3: 4 bits, os 1
+  b.put(0, 5);               // nw 0: 1 bit
+  b.put(10, 8), b.put(0, 8); // x0, y0
+  b.put(10, 8), b.put(4, 8); // width, height
+  b.put(0xD, 4), b.put(0, 4);// offset x -3, offset y 0
+  b.put(0, 1);               // value
+  const auto bytes = b.done();
+  TestNodePool pool;
+  VCDTrajectory t(&pool);
+  ASSERT_TRUE(readRecord(Kind::type66, bytes, t));
+  const auto pts = pointsB(t);
+  ASSERT_EQ(pts.size(), 1u);
+  EXPECT_EQ(pts[0].centreX, 13);
+  EXPECT_EQ(pts[0].centreY, 2);
+  EXPECT_EQ(pts[0].x1, 20);
+  EXPECT_EQ(pts[0].y1, 4);
+}
+
+// A difference of +1 in a 1-bit chunk needs a second pass for its sign bit;
+// a writer that stopped at the first chunk would send -1.
+TEST(TrajectoryCodingTest, PositiveDifferenceKeepsItsSignBit) {
+  TestNodePool pool;
+  VCDTrajectory t(&pool), back(&pool);
+  TrajectoryPointA p{};
+  for (int i = 0; i < 8; ++i) {
+    p.centreX = static_cast<int16_t>(i % 2);  // +1, -1, +1, ...
+    p.time = static_cast<uint32_t>(i);
+    ASSERT_TRUE(t.push(p));
+  }
+  const auto bytes = writeRecord(Kind::type65, t);
+  ASSERT_TRUE(readRecord(Kind::type65, bytes, back));
+  expectSameA(pointsA(back), pointsA(t));
+}
+
+// Type 6 rebuilds a negative odd-width corner one lower, so x0 = -1 with an
+// odd width cannot come from the centre; the writer then sends the corner.
+TEST(TrajectoryCodingTest, Type6CornerMinusOneWithOddWidth) {
+  TestNodePool pool;
+  VCDTrajectory t(&pool), back(&pool);
+  TrajectoryPointB p{};
+  p.centreX = 1, p.x0 = -1, p.x1 = 2;  // width 3
+  p.centreY = 0, p.y0 = -1, p.y1 = 0;  // height 1
+  p.value = 3;
+  ASSERT_TRUE(t.push(p));
+  p.time = 1;
+  ASSERT_TRUE(t.push(p));
+  const auto bytes = writeRecord(Kind::type6, t);
+  for (bool signedCentre : {true, false}) {
+    ASSERT_TRUE(readRecord(Kind::type6, bytes, back, signedCentre));
+    expectSameB(pointsB(back), pointsB(t));
+  }
+}
+
 }  // namespace

@@ -1,0 +1,89 @@
+// Fuzz target for the trajectory record readers. The first byte picks the
+// record (bits 0-1: 0 type 65, 1 type 66, 2 type 6; bit 2: the type-6 signed
+// centre); the rest is the record. What reads is written, read back and
+// written again: the two records must be equal. The node pool is small, so
+// exhaustion is reached too; nothing may stay allocated.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "vcdcodec/vcd_trajectory_coding.h"
+
+namespace {
+
+constexpr size_t kMaxInput = 1 << 14;
+constexpr size_t kPoolNodes = 512;
+constexpr uint32_t kOutSize = 1 << 16;
+
+class SmallPool final : public VCDNodePool {
+ public:
+  SmallPool() : nodes_(kPoolNodes), used_(kPoolNodes, false) {}
+  VCDPointNode* allocateNode() override {
+    for (size_t i = 0; i < nodes_.size(); ++i)
+      if (!used_[i]) {
+        used_[i] = true;
+        ++live_;
+        std::memset(static_cast<void*>(&nodes_[i]), 0xA5, sizeof(VCDPointNode));
+        return &nodes_[i];
+      }
+    return nullptr;
+  }
+  void releaseNode(VCDPointNode* node) override {
+    const auto at = static_cast<size_t>(node - nodes_.data());
+    if (at >= nodes_.size() || !used_[at]) std::abort();
+    used_[at] = false;
+    --live_;
+  }
+  size_t live() const { return live_; }
+
+ private:
+  std::vector<VCDPointNode> nodes_;
+  std::vector<bool> used_;
+  size_t live_ = 0;
+};
+
+bool readAs(int kind, bool signedCentre, const uint8_t* data, size_t size, VCDTrajectory& t) {
+  C_BitReader r(data, static_cast<uint32_t>(size));
+  if (kind == 0) return readTrajectory65(r, t);
+  if (kind == 1) return readTrajectory66(r, t);
+  return readTrajectory6(r, t, signedCentre);
+}
+
+bool writeAs(int kind, VCDTrajectory& t, std::vector<uint8_t>& out) {
+  out.assign(kOutSize, 0);
+  C_BitWriter w(out.data(), kOutSize);
+  bool ok = false;
+  if (kind == 0) ok = writeTrajectory65(w, t);
+  if (kind == 1) ok = writeTrajectory66(w, t);
+  if (kind == 2) ok = writeTrajectory6(w, t);
+  out.resize(ok ? w.bytesUsed() : 0);
+  return ok;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > kMaxInput) return 0;
+  const int kind = (data[0] & 3) == 3 ? 2 : data[0] & 3;
+  const bool signedCentre = (data[0] & 4) != 0;
+  // A copy of exactly the record's size, so a read past it is seen.
+  std::vector<uint8_t> record(data + 1, data + size);
+  SmallPool pool;
+  {
+    VCDTrajectory first(&pool), second(&pool);
+    if (readAs(kind, signedCentre, record.data(), record.size(), first) && first.points.count < kPoolNodes / 2) {
+      std::vector<uint8_t> a, b;
+      if (writeAs(kind, first, a)) {
+        if (!readAs(kind, signedCentre, a.data(), a.size(), second)) std::abort();
+        if (second.points.count != first.points.count) std::abort();
+        if (!writeAs(kind, second, b) || a != b) std::abort();
+      }
+    }
+    first.points.clear();
+    second.points.clear();
+  }
+  if (pool.live() != 0) std::abort();
+  return 0;
+}
