@@ -37,6 +37,8 @@ Step run(Read read, Write write) {
   Step step = Step::kReadFailed;
   if (read(record.get())) step = write(record.get()) ? Step::kWritten : Step::kWriteFailed;
   if constexpr (std::is_same_v<Record, VCATag32>) releaseTag32(record.get());
+  if constexpr (requires { record->regions.count; }) releaseRegionList(&record->regions);
+  if constexpr (requires { record->region.regions; }) releaseRegionList(&record->region.regions);
   return step;
 }
 
@@ -98,17 +100,24 @@ Step readAndWrite(C_VCAConfigDecoder& d, C_VCAConfigEncoder& e) {
     TYPED(64, VCATag64, readTag64, writeTag64);
     TYPED(65, VCATag65, readTag65, writeTag65);
     TYPED(66, VCATag66, readTag66, writeTag66);
+    TYPED(67, VCATag67, readTag67, writeTag67);
+    TYPED(68, VCATag68, readTag68, writeTag68);
     TYPED(69, VCATag69, readTag69, writeTag69);
     TYPED(70, VCATag70, readTag70, writeTag70);
     TYPED(71, VCATag71, readTag71, writeTag71);
     TYPED(72, VCATag72, readTag72, writeTag72);
+    TYPED(73, VCATag73, readTag73, writeTag73);
     TYPED(74, VCATag34, readTag34, writeTag74);
     TYPED(75, VCATag75, readTag75, writeTag75);
     TYPED(76, VCATag76, readTag76, writeTag76);
+    TYPED(77, VCATag77, readTag77, writeTag77);
+    TYPED(78, VCATag78, readTag78, writeTag78);
     TYPED(79, VCATag79, readTag79, writeTag79);
     TYPED(80, VCATag80, readTag80, writeTag80);
+    TYPED(81, VCATag81, readTag81, writeTag81);
     TYPED(85, VCATag85, readTag85, writeTag85);
     TYPED(86, VCATag66, readTag66, writeTag86);
+    TYPED(89, VCATag89, readTag89, writeTag89);
     TYPED(90, VCATag90, readTag90, writeTag90);
     TYPED(0x101, VCATag257, readTag257, writeTag257);
     TYPED(0x110, VCATag272, readTag272, writeTag272);
@@ -116,6 +125,7 @@ Step readAndWrite(C_VCAConfigDecoder& d, C_VCAConfigEncoder& e) {
     TYPED_FREE_WRITER(0x1000, VCATag4096, readTag4096, writeTag4096);
     TYPED_FREE_WRITER(0x1001, VCATag4097, readTag4097, writeTag4096);
     TYPED(0xFF10, VCATag65296, readTag65296, writeTag65296);
+    TYPED(0xFF11, VCATag65297, readTag65297, writeTag65297);
     case 87: {
       VCATag87 record;
       return d.readTag87(&record) ? Step::kWriteFailed : Step::kReadFailed;  // no writer

@@ -91,9 +91,3 @@ bool C_VCAConfigDecoder::readNestedConfig(C_BitReader* inner) {
 // the task tags and the tags above 0xFF are not built yet: each of these
 // answers false without reading.
 
-bool C_VCAConfigDecoder::readTag67(VCATag67*) { return false; }
-bool C_VCAConfigDecoder::readTag68(VCATag68*) { return false; }
-bool C_VCAConfigDecoder::readTag77(VCATag77*) { return false; }
-bool C_VCAConfigDecoder::readTag73(VCATag73*) { return false; }
-bool C_VCAConfigDecoder::readTag78(VCATag78*) { return false; }
-bool C_VCAConfigDecoder::readTag81(VCATag81*) { return false; }

@@ -191,6 +191,10 @@ class C_VCAConfigDecoder : public C_VCAConfigDecoder_Base {
   // The first 16 values are kept.
   [[nodiscard]] bool readTag273(VCATag273* record);
   [[nodiscard]] bool readTag65296(VCATag65296* record);
+  // Tags 89 and 0xFF11 test their id. Region lists read into a record are
+  // the caller's to release (releaseRegionList), after a failure too.
+  [[nodiscard]] bool readTag89(VCATag89* record);
+  [[nodiscard]] bool readTag65297(VCATag65297* record);
 
   // Tag 18, or tag 1 (older form: the cells of the grid the record holds).
   [[nodiscard]] bool readTag18(VCATag18* record);

@@ -133,8 +133,3 @@ uint32_t usedConfigLength(const unsigned char* bytes, uint32_t size) {
 // tags and the tags above 0xFF are not built yet: each of these answers false
 // without writing.
 
-bool C_VCAConfigEncoder::writeTag67(const VCATag67*) { return false; }
-bool C_VCAConfigEncoder::writeTag68(const VCATag68*) { return false; }
-bool C_VCAConfigEncoder::writeTag73(const VCATag73*) { return false; }
-bool C_VCAConfigEncoder::writeTag78(const VCATag78*) { return false; }
-bool C_VCAConfigEncoder::writeTag81(const VCATag81*) { return false; }

@@ -173,6 +173,9 @@ class C_VCAConfigEncoder : public C_VCAConfigEncoder_Base {
   [[nodiscard]] bool writeTag257(const VCATag257* record);
   [[nodiscard]] bool writeTag272(const VCATag272* record);
   [[nodiscard]] bool writeTag65296(const VCATag65296* record);
+  [[nodiscard]] bool writeTag77(const VCATag77* record);
+  [[nodiscard]] bool writeTag89(const VCATag89* record);
+  [[nodiscard]] bool writeTag65297(const VCATag65297* record);
 
  private:
   C_BitWriter writer_;

@@ -498,3 +498,102 @@ struct VCATag65296 {
   VCAPoint16 first[kTag65296MaxPairs];
   VCAPoint16 second[kTag65296MaxPairs];
 };
+
+// ================================================= polygon and region lists
+inline constexpr uint32_t kPolygonMinPoints = 3;
+inline constexpr uint32_t kPolygonMaxPoints = 16;  // kept; further points are skipped
+inline constexpr uint8_t kPolygonMaxCount = 13;    // stored point count (points - 3)
+inline constexpr uint32_t kPolygonAttributeArea = 65;
+inline constexpr uint32_t kPolygonAttributeMax = 64;  // bytes of all attribute items together
+inline constexpr uint32_t kPolygonListMax = 16;
+static_assert(kPolygonMaxCount + kPolygonMinPoints == kPolygonMaxPoints);
+static_assert(kPolygonAttributeMax < kPolygonAttributeArea);
+
+struct VCAPolygon {
+  uint8_t pointCount = 0;  // points - 3, at most 13
+  uint8_t kind = 0;        // 4 bits
+  uint8_t attributeCount = 0;  // items, 4 bits
+  VCAPoint16 points[kPolygonMaxPoints];
+  uint8_t attributeBytes = 0;  // bytes of the items in the area
+  uint8_t attributes[kPolygonAttributeArea] = {};  // items: header (low nibble n), n bytes
+};
+
+// Tags 81 and 0xFF11. The polygons are held in the record.
+struct VCAPolygonList {
+  uint8_t count = 0;
+  VCAPolygon polygons[kPolygonListMax];
+};
+struct VCATag81 : VCAPolygonList {};
+struct VCATag65297 : VCAPolygonList {};
+
+inline constexpr uint32_t kRegionListMax = 16;
+inline constexpr uint32_t kRegionMaxPoints = 16;  // kept; further points are skipped
+inline constexpr uint8_t kRegionMaxCount = 13;    // stored point count (points - 3)
+static_assert(kRegionMaxCount + kPolygonMinPoints == kRegionMaxPoints);
+
+struct VCARegion {
+  bool flag1 = false;
+  bool flag2 = false;
+  uint8_t pointCount = 0;  // points - 3, at most 13
+  bool flag3 = false;
+  uint8_t spare = 0;  // 7 bits, written as held, not read
+  VCAPoint16 points[kRegionMaxPoints];
+};
+
+// The list owns its regions (tracked allocations); releaseRegionList frees
+// them. After a failed read the caller releases the list.
+struct VCARegionList {
+  uint8_t count = 0;
+  VCARegion* regions[kRegionListMax] = {};
+};
+// Frees every region and sets the count to 0.
+void releaseRegionList(VCARegionList* list);
+
+inline constexpr uint32_t kRegionNameMax = 255;
+struct VCARegionHeader {
+  uint8_t nameLength = 0;
+  unsigned char name[kRegionNameMax] = {};
+  uint8_t valueA = 0;
+  uint16_t valueB = 0;
+  uint8_t valueC = 0;
+};
+
+// Composite region: a region list or a block mask, and an optional pair.
+struct VCACompositeRegion {
+  bool usesRegionList = false;
+  bool hasPair = false;
+  VCARegionList regions;  // when usesRegionList
+  VCABlockMask mask;      // otherwise
+  uint16_t pair1 = 0;
+  uint16_t pair2 = 0;
+};
+
+struct VCATag67 {
+  VCABlockMask mask;  // with its pair
+};
+struct VCATag68 {
+  VCARegionList regions;
+};
+struct VCATag73 {
+  VCARegionHeader header;
+  VCARegionList regions;
+};
+struct VCATag77 {
+  VCACompositeRegion region;
+};
+struct VCATag78 {
+  VCARegionHeader header;
+  VCACompositeRegion region;
+};
+
+inline constexpr uint32_t kTag89MaxPoints = 35;
+inline constexpr uint8_t kTag89MaxCount = 32;  // stored count (points - 3)
+static_assert(kTag89MaxCount + kPolygonMinPoints == kTag89MaxPoints);
+struct VCATag89 {
+  bool flag = false;
+  uint8_t value = 0;       // 7 bits
+  uint8_t pointCount = 0;  // points - 3
+  VCAPoint16 points[kTag89MaxPoints];
+  VCARegionList regions;
+  uint16_t last = 0;
+};

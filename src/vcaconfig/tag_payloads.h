@@ -142,4 +142,26 @@ namespace tag_payload {
 [[nodiscard]] bool readTag65296(C_BitReader& reader, VCATag65296* record);
 [[nodiscard]] bool writeTag65296(C_BitWriter& writer, const VCATag65296& record);
 
+// ------------------------------------------------ polygon and region lists
+// Polygon list: at most 16 polygons, held in the record. Region list: at
+// most 16 regions, allocated; the reader releases what the list held first,
+// and after a failed read the caller releases the list.
+[[nodiscard]] bool readPolygonList(C_BitReader& reader, VCAPolygonList* list);
+[[nodiscard]] bool writePolygonList(C_BitWriter& writer, const VCAPolygonList& list);
+[[nodiscard]] bool readRegionList(C_BitReader& reader, VCARegionList* list);
+[[nodiscard]] bool writeRegionList(C_BitWriter& writer, const VCARegionList& list);
+[[nodiscard]] bool readTag67(C_BitReader& reader, VCATag67* record);
+[[nodiscard]] bool writeTag67(C_BitWriter& writer, const VCATag67& record);
+[[nodiscard]] bool readTag68(C_BitReader& reader, VCATag68* record);
+[[nodiscard]] bool writeTag68(C_BitWriter& writer, const VCATag68& record);
+[[nodiscard]] bool readTag73(C_BitReader& reader, VCATag73* record);
+[[nodiscard]] bool writeTag73(C_BitWriter& writer, const VCATag73& record);
+// Composite region: the block mask is read and written without its own pair.
+[[nodiscard]] bool readTag77(C_BitReader& reader, VCATag77* record);
+[[nodiscard]] bool writeTag77(C_BitWriter& writer, const VCATag77& record);
+[[nodiscard]] bool readTag78(C_BitReader& reader, VCATag78* record);
+[[nodiscard]] bool writeTag78(C_BitWriter& writer, const VCATag78& record);
+[[nodiscard]] bool readTag89(C_BitReader& reader, VCATag89* record);
+[[nodiscard]] bool writeTag89(C_BitWriter& writer, const VCATag89& record);
+
 }  // namespace tag_payload

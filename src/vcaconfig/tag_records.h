@@ -49,11 +49,13 @@ struct VCATag79;
 struct VCATag80;
 struct VCATag81;
 struct VCATag85;
+struct VCATag89;
 struct VCATag90;
 struct VCATag257;    // 0x101
 struct VCATag272;    // 0x110
 struct VCATag273;    // 0x111
 struct VCATag65296;  // 0xFF10
+struct VCATag65297;  // 0xFF11
 struct VCATag4096;  // 0x1000
 struct VCATag4097;  // 0x1001
 

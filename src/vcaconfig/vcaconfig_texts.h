@@ -41,6 +41,9 @@ inline constexpr Site kEncoderFree{kEncoderFile, 54};
 // Shape items of the shape-list tag (32).
 inline constexpr Site kShapeItemAlloc{kConfigFile, 1412};
 inline constexpr Site kShapeItemFree{kConfigFile, 1398};
+// Regions of the region list (tags 68, 73, 77, 78, 89).
+inline constexpr Site kRegionAlloc{kConfigFile, 1501};
+inline constexpr Site kRegionFree{kConfigFile, 1487};
 
 // Alignment, tag and flags of these allocations.
 inline constexpr unsigned kAlignment = 8;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/tracked_alloc.h"
 #include "vcaconfig/config_decoder.h"
 #include "vcaconfig/config_encoder.h"
 #include "vcaconfig/tag_payloads.h"
@@ -37,12 +38,20 @@ Bytes payloadOf(const Bytes& stream) {
 // Reads the current tag into a fresh record and, given an encoder, writes it.
 using ReadWrite = std::function<bool(C_VCAConfigDecoder&, C_VCAConfigEncoder*, bool* wrote)>;
 
+// Region lists a reader filled go back to the allocator, after a failure too.
+template <typename Record>
+void releaseLists(Record& r) {
+  if constexpr (requires { r.regions.count; }) releaseRegionList(&r.regions);
+  if constexpr (requires { r.region.regions; }) releaseRegionList(&r.region.regions);
+}
+
 template <typename Record, typename Write>
 ReadWrite readWrite(bool (C_VCAConfigDecoder::*read)(Record*), Write write) {
   return [=](C_VCAConfigDecoder& decoder, C_VCAConfigEncoder* encoder, bool* wrote) {
     auto record = std::make_unique<Record>();
     const bool ok = (decoder.*read)(record.get());
     if (ok && encoder != nullptr) *wrote = write(*encoder, *record);
+    releaseLists(*record);
     return ok;
   };
 }
@@ -68,8 +77,134 @@ struct Case {
   bool testsId;       // the reader refuses another tag
 };
 
+// Sample regions held by the test (not allocated: never released).
+struct SampleRegions {
+  VCARegion regions[2];
+  SampleRegions() {
+    regions[0].flag1 = true;
+    regions[0].pointCount = 0;
+    regions[0].flag3 = true;
+    regions[0].points[2] = {7, 8};
+    regions[1].flag2 = true;
+    regions[1].pointCount = 13;
+    regions[1].points[15] = {0xFFFF, 1};
+  }
+  VCARegionList list() {
+    VCARegionList l;
+    l.count = 2;
+    l.regions[0] = &regions[0];
+    l.regions[1] = &regions[1];
+    return l;
+  }
+};
+
+VCARegionHeader sampleHeader() {
+  VCARegionHeader h;
+  h.nameLength = 4;
+  std::memcpy(h.name, "dock", 4);
+  h.valueA = 1;
+  h.valueB = 0x0203;
+  h.valueC = 4;
+  return h;
+}
+
+VCABlockMask sampleMask() {
+  VCABlockMask m;
+  m.columns = 5;
+  m.rows = 3;
+  m.cellWidth = 8;
+  m.cellHeight = 8;
+  m.setCell(1, 1, true);
+  m.setCell(4, 2, true);
+  return m;
+}
+
+template <typename List>
+List samplePolygons() {
+  List l;
+  l.count = 2;
+  l.polygons[0].pointCount = 1;
+  l.polygons[0].kind = 3;
+  l.polygons[0].points[3] = {9, 10};
+  l.polygons[0].attributeCount = 2;
+  l.polygons[0].attributeBytes = 5;
+  const uint8_t items[5] = {0x01, 0xAA, 0x02, 0xBB, 0xCC};
+  std::memcpy(l.polygons[0].attributes, items, 5);
+  l.polygons[1].pointCount = 13;
+  l.polygons[1].kind = 15;
+  return l;
+}
+
 std::vector<Case> cases() {
   std::vector<Case> c;
+  c.push_back({"tag67", 67, [](C_VCAConfigEncoder& e) {
+                 auto t = std::make_unique<VCATag67>();
+                 t->mask = sampleMask();
+                 t->mask.pair1 = 3;
+                 t->mask.pair2 = 4;
+                 return e.writeTag67(t.get());
+               },
+               readWrite(&C_VCAConfigDecoder::readTag67, member(&C_VCAConfigEncoder::writeTag67)), 6 + 2, false});
+  c.push_back({"tag68", 68, [](C_VCAConfigEncoder& e) {
+                 SampleRegions s;
+                 VCATag68 t{s.list()};
+                 return e.writeTag68(&t);
+               },
+               readWrite(&C_VCAConfigDecoder::readTag68, member(&C_VCAConfigEncoder::writeTag68)),
+               1 + 2 + 12 + 2 + 64, false});
+  c.push_back({"tag73", 73, [](C_VCAConfigEncoder& e) {
+                 SampleRegions s;
+                 VCATag73 t{sampleHeader(), s.list()};
+                 return e.writeTag73(&t);
+               },
+               readWrite(&C_VCAConfigDecoder::readTag73, member(&C_VCAConfigEncoder::writeTag73)),
+               1 + 4 + 4 + 1 + 2 + 12 + 2 + 64, false});
+  c.push_back({"tag77-list", 77, [](C_VCAConfigEncoder& e) {
+                 SampleRegions s;
+                 auto t = std::make_unique<VCATag77>();
+                 t->region.usesRegionList = true;
+                 t->region.hasPair = true;
+                 t->region.regions = s.list();
+                 t->region.pair1 = 5;
+                 t->region.pair2 = 6;
+                 return e.writeTag77(t.get());
+               },
+               readWrite(&C_VCAConfigDecoder::readTag77, member(&C_VCAConfigEncoder::writeTag77)),
+               1 + 1 + 14 + 66 + 4, false});
+  c.push_back({"tag78-mask", 78, [](C_VCAConfigEncoder& e) {
+                 auto t = std::make_unique<VCATag78>();
+                 t->header = sampleHeader();
+                 t->region.mask = sampleMask();
+                 t->region.hasPair = true;
+                 t->region.pair1 = 7;
+                 return e.writeTag78(t.get());
+               },
+               readWrite(&C_VCAConfigDecoder::readTag78, member(&C_VCAConfigEncoder::writeTag78)),
+               9 + 1 + 6 + 2 + 4, false});
+  c.push_back({"tag81", 81, [](C_VCAConfigEncoder& e) {
+                 auto t = std::make_unique<VCATag81>(samplePolygons<VCATag81>());
+                 return e.writeTag81(t.get());
+               },
+               readWrite(&C_VCAConfigDecoder::readTag81, member(&C_VCAConfigEncoder::writeTag81)),
+               1 + 2 + 16 + 5 + 2 + 64, false});
+  c.push_back({"tag65297", 0xFF11, [](C_VCAConfigEncoder& e) {
+                 auto t = std::make_unique<VCATag65297>(samplePolygons<VCATag65297>());
+                 return e.writeTag65297(t.get());
+               },
+               readWrite(&C_VCAConfigDecoder::readTag65297, member(&C_VCAConfigEncoder::writeTag65297)),
+               1 + 2 + 16 + 5 + 2 + 64, true});
+  c.push_back({"tag89", 89, [](C_VCAConfigEncoder& e) {
+                 SampleRegions s;
+                 auto t = std::make_unique<VCATag89>();
+                 t->flag = true;
+                 t->value = 0x55;
+                 t->pointCount = 2;
+                 t->points[4] = {1, 2};
+                 t->regions = s.list();
+                 t->last = 0x1234;
+                 return e.writeTag89(t.get());
+               },
+               readWrite(&C_VCAConfigDecoder::readTag89, member(&C_VCAConfigEncoder::writeTag89)), 2 + 20, true});
   c.push_back({"tag63", 63, [](C_VCAConfigEncoder& e) { VCATag63 t{0x42}; return e.writeTag63(&t); },
                readWrite(&C_VCAConfigDecoder::readTag63, member(&C_VCAConfigEncoder::writeTag63)), 1, false});
   c.push_back({"tag64", 64, [](C_VCAConfigEncoder& e) { VCATag64 t{1, 2, true, 3, 4}; return e.writeTag64(&t); },
@@ -197,6 +332,7 @@ class NewerTagRoundTrip : public ::testing::TestWithParam<Case> {};
 
 TEST_P(NewerTagRoundTrip, ReadThenWriteGivesTheSameBytes) {
   const Case& c = GetParam();
+  const int64_t before = tracked::liveBlocks();
   const Bytes first = encodeOne(c.writeSample);
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(payloadOf(first).size() >= c.required, true);
@@ -208,12 +344,14 @@ TEST_P(NewerTagRoundTrip, ReadThenWriteGivesTheSameBytes) {
     return c.reread(decoder, &e, &wrote) && wrote;
   });
   EXPECT_EQ(second, first);
+  EXPECT_EQ(tracked::liveBlocks(), before);
 }
 
 // Every cut of the payload: no read past it (an exact-size heap copy for the
 // sanitizer), and a failure below the required length.
 TEST_P(NewerTagRoundTrip, TruncationSweep) {
   const Case& c = GetParam();
+  const int64_t before = tracked::liveBlocks();
   const Bytes payload = payloadOf(encodeOne(c.writeSample));
   for (size_t cut = 0; cut < payload.size(); ++cut) {
     const Bytes stream = streamOf(c.id, Bytes(payload.begin(), payload.begin() + cut));
@@ -225,6 +363,7 @@ TEST_P(NewerTagRoundTrip, TruncationSweep) {
     if (cut < c.required) {
       EXPECT_FALSE(ok) << c.name << " cut at " << cut;
     }
+    EXPECT_EQ(tracked::liveBlocks(), before) << c.name << " cut at " << cut;
   }
 }
 
@@ -244,7 +383,13 @@ TEST_P(NewerTagRoundTrip, OtherTag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tags, NewerTagRoundTrip, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name) {
+                             if (ch == '-') ch = '_';
+                           }
+                           return name;
+                         });
 
 // ------------------------------------------------------------ edge cases
 
@@ -393,6 +538,163 @@ TEST(NewerTagEdges, Tag4096CountsTheValuesBehindTheFirstAndRefusesTooMany) {
   auto t2 = std::make_unique<VCATag4097>();
   EXPECT_FALSE(d2.readTag4097(t2.get()));
   EXPECT_EQ(t2->count, 0u);
+}
+
+TEST(NewerTagEdges, Tag89KeepsThirtyFivePoints) {
+  auto t = std::make_unique<VCATag89>();
+  t->pointCount = 37;  // 40 points asked for; the record holds the first 35
+  for (uint16_t i = 0; i < kTag89MaxPoints; ++i) t->points[i] = {i, i};
+  const Bytes stream = encodeOne([&](C_VCAConfigEncoder& e) { return e.writeTag89(t.get()); });
+  const Bytes payload = payloadOf(stream);
+  ASSERT_EQ(payload.size(), 2u + 35 * 4 + 1 + 2);
+  EXPECT_EQ(payload[1], 32);
+  // 40 stored points read back as the first 35 and c = 32; the u16 behind the
+  // (empty) region list still lands.
+  Bytes forty{0x80, 37};
+  for (uint8_t i = 0; i < 40; ++i) forty.insert(forty.end(), {0, i, 0, i});
+  forty.insert(forty.end(), {0, 0x12, 0x34});
+  const Bytes s2 = streamOf(89, forty);
+  auto decoder = openOn(s2);
+  auto r = std::make_unique<VCATag89>();
+  ASSERT_TRUE(decoder.readTag89(r.get()));
+  EXPECT_TRUE(r->flag);
+  EXPECT_EQ(r->pointCount, 32);
+  EXPECT_EQ(r->points[34].x, 34);
+  EXPECT_EQ(r->regions.count, 0);
+  EXPECT_EQ(r->last, 0x1234);
+}
+
+TEST(NewerTagEdges, Tag89UnreadableRegionListIsEmptiedAndTheReadGoesOn) {
+  const int64_t before = tracked::liveBlocks();
+  // three points, then a list of 17 regions
+  Bytes payload{0x00, 0, 0, 1, 0, 1, 0, 2, 0, 2, 0, 3, 0, 3, 17};
+  const Bytes stream = streamOf(89, payload);
+  auto decoder = openOn(stream);
+  auto r = std::make_unique<VCATag89>();
+  EXPECT_TRUE(decoder.readTag89(r.get()));
+  EXPECT_EQ(r->regions.count, 0);
+  EXPECT_EQ(r->last, 0);
+  EXPECT_EQ(tracked::liveBlocks(), before);
+}
+
+TEST(NewerTagEdges, ListLimits) {
+  const int64_t before = tracked::liveBlocks();
+  const Bytes regions17 = streamOf(68, {17});
+  auto d1 = openOn(regions17);
+  VCATag68 t68;
+  EXPECT_FALSE(d1.readTag68(&t68));
+  releaseRegionList(&t68.regions);
+  // 17 polygons of three points: the sixteenth reads, the list fails after it
+  Bytes polygons{17};
+  for (int i = 0; i < 17; ++i) polygons.insert(polygons.end(), {0, 0x10, 0, 1, 0, 1, 0, 2, 0, 2, 0, 3, 0, 3});
+  const Bytes p17 = streamOf(81, polygons);
+  auto d2 = openOn(p17);
+  auto t81 = std::make_unique<VCATag81>();
+  EXPECT_FALSE(d2.readTag81(t81.get()));
+  EXPECT_EQ(t81->count, 16);
+  EXPECT_EQ(t81->polygons[15].kind, 1);
+  EXPECT_EQ(tracked::liveBlocks(), before);
+}
+
+TEST(NewerTagEdges, RegionAndPolygonPointsBeyondSixteenAreSkipped) {
+  // region: flag1, count 20 (23 points), flag3, spare bits set (skipped)
+  Bytes region{1, 0x80 | 20, 0xFF};
+  for (uint8_t i = 0; i < 23; ++i) region.insert(region.end(), {0, i, 0, 0});
+  const Bytes stream = streamOf(68, region);
+  auto decoder = openOn(stream);
+  VCATag68 t;
+  ASSERT_TRUE(decoder.readTag68(&t));
+  ASSERT_EQ(t.regions.count, 1);
+  EXPECT_TRUE(t.regions.regions[0]->flag1);
+  EXPECT_TRUE(t.regions.regions[0]->flag3);
+  EXPECT_EQ(t.regions.regions[0]->spare, 0);
+  EXPECT_EQ(t.regions.regions[0]->pointCount, 13);
+  EXPECT_EQ(t.regions.regions[0]->points[15].x, 15);
+  releaseRegionList(&t.regions);
+  // polygon: count byte 0x94 uses bits 6..0 (20 -> 23 points), one attribute item
+  Bytes polygon{1, 0x94, 0x21};
+  for (uint8_t i = 0; i < 23; ++i) polygon.insert(polygon.end(), {0, i, 0, 0});
+  polygon.insert(polygon.end(), {0x01, 0xEE});
+  const Bytes ps = streamOf(81, polygon);
+  auto d2 = openOn(ps);
+  auto p = std::make_unique<VCATag81>();
+  ASSERT_TRUE(d2.readTag81(p.get()));
+  EXPECT_EQ(p->polygons[0].pointCount, 13);
+  EXPECT_EQ(p->polygons[0].kind, 2);
+  EXPECT_EQ(p->polygons[0].attributeBytes, 2);
+  EXPECT_EQ(p->polygons[0].attributes[1], 0xEE);
+}
+
+TEST(NewerTagEdges, PolygonAttributeItemsBeyondTheAreaAreLeftOutAndUncounted) {
+  auto l = std::make_unique<VCATag81>();
+  l->count = 1;
+  VCAPolygon& p = l->polygons[0];
+  p.attributeCount = 5;
+  p.attributeBytes = kPolygonAttributeArea;
+  for (uint32_t i = 0; i < 4; ++i) p.attributes[i * 16] = 0x0F;  // four items of 16 bytes: 64 bytes
+  p.attributes[64] = 0x00;                                      // a fifth would end at offset 64
+  const Bytes stream = encodeOne([&](C_VCAConfigEncoder& e) { return e.writeTag81(l.get()); });
+  const Bytes payload = payloadOf(stream);
+  EXPECT_EQ(payload[2] & 0x0F, 4);  // the nibble counts the items written
+  EXPECT_EQ(payload.size(), 1u + 2 + 12 + 64);
+  auto decoder = openOn(stream);
+  auto r = std::make_unique<VCATag81>();
+  ASSERT_TRUE(decoder.readTag81(r.get()));
+  EXPECT_EQ(r->polygons[0].attributeCount, 4);
+  EXPECT_EQ(r->polygons[0].attributeBytes, 64);
+  // an item that does not fit the area is refused by the reader
+  Bytes over{1, 0, 0x05, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    over.push_back(0x0F);
+    over.insert(over.end(), 15, 0);
+  }
+  over.push_back(0x00);
+  const Bytes os = streamOf(81, over);
+  auto d2 = openOn(os);
+  EXPECT_FALSE(d2.readTag81(r.get()));
+}
+
+TEST(NewerTagEdges, Tag77MaskPairStaysOutOfTheStream) {
+  struct Row {
+    uint16_t maskPair1, maskPair2;
+    bool hasPair;
+  };
+  for (const Row& row : std::vector<Row>{{0, 0, true}, {3, 4, true}, {3, 4, false}}) {
+    auto t = std::make_unique<VCATag77>();
+    t->region.mask = sampleMask();
+    t->region.mask.pair1 = row.maskPair1;
+    t->region.mask.pair2 = row.maskPair2;
+    t->region.hasPair = row.hasPair;
+    t->region.pair1 = 0x0102;
+    t->region.pair2 = 0x0304;
+    const Bytes stream = encodeOne([&](C_VCAConfigEncoder& e) { return e.writeTag77(t.get()); });
+    ASSERT_FALSE(stream.empty());
+    // flags byte, six header bytes, two cell bytes, the record's pair
+    EXPECT_EQ(payloadOf(stream).size(), 1u + 6 + 2 + (row.hasPair ? 4 : 0));
+    auto decoder = openOn(stream);
+    auto r = std::make_unique<VCATag77>();
+    ASSERT_TRUE(decoder.readTag77(r.get()));
+    EXPECT_FALSE(r->region.usesRegionList);
+    EXPECT_EQ(r->region.hasPair, row.hasPair);
+    EXPECT_EQ(r->region.pair1, row.hasPair ? 0x0102 : 0);
+    EXPECT_EQ(r->region.pair2, row.hasPair ? 0x0304 : 0);
+    EXPECT_TRUE(r->region.mask.cell(4, 2));
+    EXPECT_FALSE(r->region.mask.cell(0, 0));
+  }
+}
+
+TEST(NewerTagEdges, Tag67PairReadOnlyWhenFourBytesRemain) {
+  // 1 x 1 grid, one cell bit, then two bytes only
+  const Bytes shortPair = streamOf(67, {1, 1, 8, 8, 0, 0, 0x80, 0x00, 0x05});
+  auto d = openOn(shortPair);
+  VCATag67 t;
+  ASSERT_TRUE(d.readTag67(&t));
+  EXPECT_EQ(t.mask.pair1, 0);
+  const Bytes pair = streamOf(67, {1, 1, 8, 8, 0, 0, 0x80, 0x00, 0x05, 0x00, 0x06});
+  auto d2 = openOn(pair);
+  ASSERT_TRUE(d2.readTag67(&t));
+  EXPECT_EQ(t.mask.pair1, 5);
+  EXPECT_EQ(t.mask.pair2, 6);
 }
 
 }  // namespace
