@@ -223,6 +223,8 @@ bool cwstring::match(const cwstring& other, int mode) const {
       return *this == other;
     case 2:
       return !isEmpty() && find(other, 0) < size();
+    case 6:
+      return matchesExpression(other);
     default:
       return false;
   }

@@ -17,6 +17,9 @@
 #include "foundation/smartm_ptr.h"
 #include "platform/win_types.h"
 
+class C_BitReader;
+class C_BitWriter;
+
 class cwstring : public smartm_ptr<WCHAR> {
  public:
   cwstring() = default;
@@ -86,16 +89,41 @@ class cwstring : public smartm_ptr<WCHAR> {
   // Units start..end inclusive (end == length stops at the last unit), when
   // the text is not empty and start <= end <= length; else empty.
   [[nodiscard]] cwstring substring(unsigned start, unsigned end) const;
+  // First index >= from whose unit is in set (an empty set finds nothing).
+  [[nodiscard]] uint32_t findFirstOf(const cwstring& set, unsigned from) const;
+  // First index >= from whose unit is not in set; length when all are.
+  [[nodiscard]] uint32_t span(const cwstring& set, unsigned from) const;
+  // The unit at index opens; the index of its matching `close`, counting
+  // nested openers; size() when there is none.
+  [[nodiscard]] uint32_t findMatching(WCHAR close, unsigned index) const;
   // Every occurrence of `from` (not empty) replaced by `to`, in a new string;
   // a share of this string when nothing is replaced.
   [[nodiscard]] cwstring replaceAll(const cwstring& from, const cwstring& to) const;
-  // mode 0: equal; mode 2: this has a text and other occurs in it; other
-  // modes: false.
+  // mode 0: equal; mode 2: this has a text and other occurs in it; mode 6:
+  // this satisfies the search expression in other (words and double-quoted
+  // phrases; a '-' before one excludes it, a '=' makes it an exact
+  // alternative, anything else requires it); other modes: false.
   [[nodiscard]] bool match(const cwstring& other, int mode) const;
+
+  // Number texts, capacity 12: '-' for negative values, then the digits.
+  [[nodiscard]] static cwstring fromInt(int value);
+  [[nodiscard]] static cwstring fromUInt(unsigned value);
+  // True when the first unit is '1', 'T' or 't'.
+  [[nodiscard]] bool toBool() const;
+
+  // Stream form: u32 count, then count u16 units, big-endian. read: a failed
+  // count read leaves the string unchanged → false; a failed unit read ends
+  // the text there → false (the buffer never outgrows the units the stream
+  // still holds); no buffer → false, unchanged.
+  [[nodiscard]] bool read(C_BitReader& reader);
+  // The count (true at once for 0), then the units; false at the first
+  // failed write.
+  [[nodiscard]] bool write(C_BitWriter& writer) const;
 
  protected:
   void freeBuffer(WCHAR* buffer) override;
 
  private:
   void fromUtf8(const char* text, int count);
+  [[nodiscard]] bool matchesExpression(const cwstring& expression) const;
 };
