@@ -17,6 +17,9 @@
 #include "foundation/smartm_ptr.h"
 #include "platform/win_types.h"
 
+// strtod of a zero-terminated UTF-16 text (see cwstring::toFloat), narrowed.
+[[nodiscard]] float wideToFloat(const WCHAR* text);
+
 class C_BitReader;
 class C_BitWriter;
 
@@ -108,6 +111,12 @@ class cwstring : public smartm_ptr<WCHAR> {
   // Number texts, capacity 12: '-' for negative values, then the digits.
   [[nodiscard]] static cwstring fromInt(int value);
   [[nodiscard]] static cwstring fromUInt(unsigned value);
+  // The UTF-16 form of mstring::fromFloatDigits with the same arguments.
+  [[nodiscard]] static cwstring fromFloatDigits(float value, unsigned digits, unsigned decimals, char separator);
+  // The C library's reading of the text (strtod over its UTF-8 form, which
+  // reads what wcstod reads: the number ends at the first non-ASCII unit),
+  // narrowed to float; 0 for no number.
+  [[nodiscard]] static float toFloat(cwstring text);
   // True when the first unit is '1', 'T' or 't'.
   [[nodiscard]] bool toBool() const;
 

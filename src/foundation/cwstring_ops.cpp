@@ -4,6 +4,7 @@
 
 #include "foundation/bit_stream.h"
 #include "foundation/cwstring.h"
+#include "foundation/mstring.h"
 
 namespace {
 // Digits of the widest unsigned value plus sign and terminator.
@@ -81,6 +82,18 @@ cwstring cwstring::fromInt(int value) {
 }
 
 cwstring cwstring::fromUInt(unsigned value) { return numberText(false, value); }
+
+cwstring cwstring::fromFloatDigits(float value, unsigned digits, unsigned decimals, char separator) {
+  const mstring narrow = mstring::fromFloatDigits(value, nullptr, digits, decimals, separator);
+  return cwstring(narrow.c_str());
+}
+
+float wideToFloat(const WCHAR* text) {
+  const cstring narrow(text != nullptr ? text : u"");
+  return static_cast<float>(std::strtod(narrow.c_str(), nullptr));
+}
+
+float cwstring::toFloat(cwstring text) { return wideToFloat(text.c_str()); }
 
 bool cwstring::toBool() const {
   const WCHAR first = text()[0];

@@ -8,6 +8,7 @@
 
 #include "foundation/bit_stream.h"
 #include "foundation/cwstring.h"
+#include "foundation/mstring.h"
 
 namespace {
 
@@ -19,6 +20,13 @@ TEST(CwstringOps, NumberTexts) {
   EXPECT_EQ(text(cwstring::fromInt(0)), u"0");
   EXPECT_EQ(text(cwstring::fromInt(-7)), u"-7");
   EXPECT_EQ(text(cwstring::fromUInt(UINT_MAX)), u"4294967295");
+  EXPECT_EQ(text(cwstring::fromFloatDigits(2.5F, 6, 2, '.')),
+            std::u16string(cwstring(mstring::fromFloatDigits(2.5F, nullptr, 6, 2, '.').c_str()).c_str()));
+  EXPECT_EQ(text(cwstring::fromFloatDigits(2.5F, 6, 2, '.')), u"2.5");
+  EXPECT_FLOAT_EQ(cwstring::toFloat(cwstring("1.25x")), 1.25F);
+  EXPECT_FLOAT_EQ(cwstring::toFloat(cwstring()), 0.0F);
+  EXPECT_FLOAT_EQ(wideToFloat(u"-3"), -3.0F);
+  EXPECT_FLOAT_EQ(wideToFloat(nullptr), 0.0F);
   EXPECT_TRUE(cwstring("1x").toBool());
   EXPECT_TRUE(cwstring("True").toBool());
   EXPECT_TRUE(cwstring("t").toBool());
