@@ -39,6 +39,7 @@ Step run(Read read, Write write) {
   if constexpr (std::is_same_v<Record, VCATag32>) releaseTag32(record.get());
   if constexpr (requires { record->regions.count; }) releaseRegionList(&record->regions);
   if constexpr (requires { record->region.regions; }) releaseRegionList(&record->region.regions);
+  if constexpr (std::is_same_v<Record, VCATag33026>) releaseTag33026(record.get());
   return step;
 }
 
@@ -124,6 +125,8 @@ Step readAndWrite(C_VCAConfigDecoder& d, C_VCAConfigEncoder& e) {
     TYPED_FREE_WRITER(0x111, VCATag273, readTag273, writeTag273);
     TYPED_FREE_WRITER(0x1000, VCATag4096, readTag4096, writeTag4096);
     TYPED_FREE_WRITER(0x1001, VCATag4097, readTag4097, writeTag4096);
+    TYPED(0x8101, VCATag33025, readTag33025, writeTag33025);
+    TYPED(0x8102, VCATag33026, readTag33026, writeTag33026);
     TYPED(0xFF10, VCATag65296, readTag65296, writeTag65296);
     TYPED(0xFF11, VCATag65297, readTag65297, writeTag65297);
     case 87: {

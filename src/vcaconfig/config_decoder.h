@@ -195,6 +195,10 @@ class C_VCAConfigDecoder : public C_VCAConfigDecoder_Base {
   // the caller's to release (releaseRegionList), after a failure too.
   [[nodiscard]] bool readTag89(VCATag89* record);
   [[nodiscard]] bool readTag65297(VCATag65297* record);
+  // Tags 0x8101 and 0x8102 test their id; tag 0x8102's record is the caller's
+  // to release (releaseTag33026).
+  [[nodiscard]] bool readTag33025(VCATag33025* record);
+  [[nodiscard]] bool readTag33026(VCATag33026* record);
 
   // Tag 18, or tag 1 (older form: the cells of the grid the record holds).
   [[nodiscard]] bool readTag18(VCATag18* record);

@@ -176,6 +176,8 @@ class C_VCAConfigEncoder : public C_VCAConfigEncoder_Base {
   [[nodiscard]] bool writeTag77(const VCATag77* record);
   [[nodiscard]] bool writeTag89(const VCATag89* record);
   [[nodiscard]] bool writeTag65297(const VCATag65297* record);
+  [[nodiscard]] bool writeTag33025(const VCATag33025* record);
+  [[nodiscard]] bool writeTag33026(const VCATag33026* record);
 
  private:
   C_BitWriter writer_;

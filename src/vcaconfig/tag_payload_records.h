@@ -597,3 +597,42 @@ struct VCATag89 {
   VCARegionList regions;
   uint16_t last = 0;
 };
+
+// ================================================= tags 0x8101, 0x8102
+inline constexpr uint16_t kTag33025SizeMax = 0x8000;  // readers clamp width and height
+inline constexpr uint32_t kTag33025MapMax = 4096;     // i16 values of the map the record holds
+
+struct VCATag33025 {
+  uint32_t id = 0;
+  bool flags[6] = {};  // p1..p6
+  int32_t p4Value = 0;
+  uint16_t p4Values[2] = {};
+  uint16_t value1 = 0;
+  uint16_t value2 = 0;
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint16_t columns = 0;
+  uint16_t rows = 0;
+  int32_t p5Value = 0;
+  int16_t map[kTag33025MapMax] = {};  // columns x rows / 2 values when p5 and not p6
+};
+
+// One entry of tag 0x8102: its bytes come from the ordinary heap.
+struct VCATag33026Entry {
+  bool flag = false;
+  uint16_t length = 0;
+  unsigned char* bytes = nullptr;
+};
+
+// The entry array and each entry's bytes are owned by the record (ordinary
+// heap); releaseTag33026 frees them.
+struct VCATag33026 {
+  uint32_t id = 0;
+  uint16_t value1 = 0;
+  uint16_t value2 = 0;
+  uint16_t count = 0;
+  uint8_t value3 = 0;
+  VCATag33026Entry* entries = nullptr;
+};
+// Frees every entry's bytes and the array; count 0, entries null.
+void releaseTag33026(VCATag33026* record);

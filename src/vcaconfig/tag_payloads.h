@@ -164,4 +164,13 @@ namespace tag_payload {
 [[nodiscard]] bool readTag89(C_BitReader& reader, VCATag89* record);
 [[nodiscard]] bool writeTag89(C_BitWriter& writer, const VCATag89& record);
 
+// Tag 0x8101: width and height read clamped to 0x8000; a map larger than the
+// record holds is refused by reader and writer.
+[[nodiscard]] bool readTag33025(C_BitReader& reader, VCATag33025* record);
+[[nodiscard]] bool writeTag33025(C_BitWriter& writer, const VCATag33025& record);
+// Tag 0x8102: releases what the record held first; a failed read releases
+// what it allocated.
+[[nodiscard]] bool readTag33026(C_BitReader& reader, VCATag33026* record);
+[[nodiscard]] bool writeTag33026(C_BitWriter& writer, const VCATag33026& record);
+
 }  // namespace tag_payload

@@ -54,6 +54,8 @@ struct VCATag90;
 struct VCATag257;    // 0x101
 struct VCATag272;    // 0x110
 struct VCATag273;    // 0x111
+struct VCATag33025;  // 0x8101
+struct VCATag33026;  // 0x8102
 struct VCATag65296;  // 0xFF10
 struct VCATag65297;  // 0xFF11
 struct VCATag4096;  // 0x1000

@@ -43,6 +43,7 @@ template <typename Record>
 void releaseLists(Record& r) {
   if constexpr (requires { r.regions.count; }) releaseRegionList(&r.regions);
   if constexpr (requires { r.region.regions; }) releaseRegionList(&r.region.regions);
+  if constexpr (std::is_same_v<Record, VCATag33026>) releaseTag33026(&r);
 }
 
 template <typename Record, typename Write>
@@ -137,6 +138,30 @@ List samplePolygons() {
 
 std::vector<Case> cases() {
   std::vector<Case> c;
+  c.push_back({"tag33025", 0x8101, [](C_VCAConfigEncoder& e) {
+                 auto t = std::make_unique<VCATag33025>();
+                 t->id = 0x8101ABCD;
+                 for (bool& f : t->flags) f = true;
+                 t->flags[5] = false;
+                 t->p4Value = -3;
+                 t->p4Values[1] = 4;
+                 t->width = 0x8000;
+                 t->columns = 4;
+                 t->rows = 3;
+                 t->p5Value = 9;
+                 t->map[5] = -7;
+                 return e.writeTag33025(t.get());
+               },
+               readWrite(&C_VCAConfigDecoder::readTag33025, member(&C_VCAConfigEncoder::writeTag33025)),
+               4 + 1 + 8 + 12 + 4 + 12, true});
+  c.push_back({"tag33026", 0x8102, [](C_VCAConfigEncoder& e) {
+                 unsigned char text[] = {'a', 'b', 'c'};
+                 VCATag33026Entry entries[2] = {{true, 3, text}, {false, 0, nullptr}};
+                 VCATag33026 t{7, 1, 2, 2, 3, entries};
+                 return e.writeTag33026(&t);
+               },
+               readWrite(&C_VCAConfigDecoder::readTag33026, member(&C_VCAConfigEncoder::writeTag33026)),
+               11 + 6 + 3, true});
   c.push_back({"tag67", 67, [](C_VCAConfigEncoder& e) {
                  auto t = std::make_unique<VCATag67>();
                  t->mask = sampleMask();
@@ -695,6 +720,53 @@ TEST(NewerTagEdges, Tag67PairReadOnlyWhenFourBytesRemain) {
   ASSERT_TRUE(d2.readTag67(&t));
   EXPECT_EQ(t.mask.pair1, 5);
   EXPECT_EQ(t.mask.pair2, 6);
+}
+
+TEST(NewerTagEdges, Tag33025ClampsTheSizeAndCarriesHalfAGridOfMapValues) {
+  Bytes payload{0x00, 0x00, 0x81, 0x01,  // id
+                0x08,                    // p5 set, p6 clear (p1..p6 = 000010)
+                0, 1, 0, 2,              // values 1, 2
+                0x9C, 0x40,              // width 40000
+                0x00, 0x10,              // height 16
+                0, 4, 0, 3,              // 4 columns, 3 rows
+                0, 0, 0, 5};             // p5 value
+  for (int16_t i = 0; i < 6; ++i) payload.insert(payload.end(), {0xFF, static_cast<uint8_t>(0xF0 + i)});
+  const Bytes stream = streamOf(0x8101, payload);
+  auto decoder = openOn(stream);
+  auto t = std::make_unique<VCATag33025>();
+  ASSERT_TRUE(decoder.readTag33025(t.get()));
+  EXPECT_EQ(t->width, 0x8000);
+  EXPECT_EQ(t->height, 16);
+  EXPECT_EQ(t->p5Value, 5);
+  EXPECT_EQ(t->map[5], static_cast<int16_t>(0xFFF5));
+  // the payload ends exactly after the sixth value: one value fewer fails
+  const Bytes cut = streamOf(0x8101, Bytes(payload.begin(), payload.end() - 2));
+  auto d2 = openOn(cut);
+  EXPECT_FALSE(d2.readTag33025(t.get()));
+  // a map larger than the record holds: refused
+  t->columns = 0xFFFF;
+  t->rows = 0xFFFF;
+  EXPECT_TRUE(encodeOne([&](C_VCAConfigEncoder& e) { return e.writeTag33025(t.get()); }).empty());
+  Bytes big(payload.begin(), payload.begin() + 21);
+  big[13] = big[14] = big[15] = big[16] = 0xFF;
+  const Bytes bs = streamOf(0x8101, big);
+  auto d3 = openOn(bs);
+  EXPECT_FALSE(d3.readTag33025(t.get()));
+}
+
+TEST(NewerTagEdges, Tag33026CountsBeyondThePayloadAllocateNothing) {
+  // 0xFFFF entries announced in a payload of a few bytes
+  const Bytes many = streamOf(0x8102, {0, 0, 0, 1, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0x80, 0, 0});
+  auto d = openOn(many);
+  VCATag33026 t;
+  EXPECT_FALSE(d.readTag33026(&t));
+  EXPECT_EQ(t.entries, nullptr);
+  EXPECT_EQ(t.count, 0);
+  // one entry whose length passes the payload's end
+  const Bytes longer = streamOf(0x8102, {0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0x80, 0xFF, 0xFF, 1, 2, 3});
+  auto d2 = openOn(longer);
+  EXPECT_FALSE(d2.readTag33026(&t));
+  EXPECT_EQ(t.entries, nullptr);
 }
 
 }  // namespace
