@@ -3,16 +3,14 @@
 // flags announce in flag order. Counts are tested against their limits before
 // any element is stored, so no list of a record is written past its end.
 #include "vcaconfig/tag_payloads.h"
+#include "vcaconfig/tag_payloads_steps.h"
 
 namespace tag_payload {
 namespace {
+using steps::align;
+using steps::readPoint;
+using steps::writePoint;
 
-// Moves to the next byte boundary (nothing when already on one); always true,
-// so that it chains with the reads.
-bool align(C_BitReader& reader) {
-  (void)reader.byteAlign();
-  return true;
-}
 
 bool readFlags(C_BitReader& reader, bool* flags, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
@@ -51,8 +49,6 @@ bool writeI32s(C_BitWriter& w, const int32_t* v, uint32_t n) {
   }
   return true;
 }
-bool readPoint(C_BitReader& r, VCAPoint16& p) { return r.readU16(p.x) && r.readU16(p.y); }
-bool writePoint(C_BitWriter& w, const VCAPoint16& p) { return w.writeU16(p.x) && w.writeU16(p.y); }
 
 constexpr uint8_t kTag63ValueMask = 0x7F;
 constexpr uint8_t kTag63Refused = 1;
@@ -380,12 +376,7 @@ bool writeTag65296(C_BitWriter& writer, const VCATag65296& record) {
 
 namespace tp = tag_payload;
 
-namespace {
-template <typename Record, typename Read>
-bool readCurrent(bool matches, bool valid, C_BitReader& payload, Record* record, Read read) {
-  return record != nullptr && matches && valid && read(payload, record);
-}
-}  // namespace
+using tag_payload::steps::readCurrent;
 
 bool C_VCAConfigDecoder::readTag63(VCATag63* r) { return readCurrent(true, valid_, payload_, r, tp::readTag63); }
 bool C_VCAConfigDecoder::readTag64(VCATag64* r) { return readCurrent(true, valid_, payload_, r, tp::readTag64); }
@@ -429,39 +420,33 @@ bool C_VCAConfigDecoder::readTag65296(VCATag65296* r) {
 }
 
 // ------------------------------------------------------------ typed writers
-namespace {
-template <typename Record, typename Write>
-bool putNewer(C_VCAConfigEncoder& encoder, uint16_t id, const Record* record, Write write) {
-  if (record == nullptr) return false;
-  return encoder.putTyped(id, [&](C_BitWriter& payload) { return write(payload, *record); });
-}
-}  // namespace
+using tag_payload::steps::putRecord;
 
-bool C_VCAConfigEncoder::writeTag63(const VCATag63* r) { return putNewer(*this, 63, r, tp::writeTag63); }
-bool C_VCAConfigEncoder::writeTag64(const VCATag64* r) { return putNewer(*this, 64, r, tp::writeTag64); }
-bool C_VCAConfigEncoder::writeTag65(const VCATag65* r) { return putNewer(*this, 65, r, tp::writeTag65); }
-bool C_VCAConfigEncoder::writeTag66(const VCATag66* r) { return putNewer(*this, 66, r, tp::writeTag66); }
-bool C_VCAConfigEncoder::writeTag86(const VCATag66* r) { return putNewer(*this, 86, r, tp::writeTag66); }
-bool C_VCAConfigEncoder::writeTag69(const VCATag69* r) { return putNewer(*this, 69, r, tp::writeTag69); }
+bool C_VCAConfigEncoder::writeTag63(const VCATag63* r) { return putRecord(*this, 63, r, tp::writeTag63); }
+bool C_VCAConfigEncoder::writeTag64(const VCATag64* r) { return putRecord(*this, 64, r, tp::writeTag64); }
+bool C_VCAConfigEncoder::writeTag65(const VCATag65* r) { return putRecord(*this, 65, r, tp::writeTag65); }
+bool C_VCAConfigEncoder::writeTag66(const VCATag66* r) { return putRecord(*this, 66, r, tp::writeTag66); }
+bool C_VCAConfigEncoder::writeTag86(const VCATag66* r) { return putRecord(*this, 86, r, tp::writeTag66); }
+bool C_VCAConfigEncoder::writeTag69(const VCATag69* r) { return putRecord(*this, 69, r, tp::writeTag69); }
 bool C_VCAConfigEncoder::writeTag70(const VCATag70* r) {
-  return putNewer(*this, 70, static_cast<const VCAValue8*>(r), tp::writeValue8);
+  return putRecord(*this, 70, static_cast<const VCAValue8*>(r), tp::writeValue8);
 }
-bool C_VCAConfigEncoder::writeTag71(const VCATag71* r) { return putNewer(*this, 71, r, tp::writeTag71); }
+bool C_VCAConfigEncoder::writeTag71(const VCATag71* r) { return putRecord(*this, 71, r, tp::writeTag71); }
 bool C_VCAConfigEncoder::writeTag72(const VCATag72* r) {
-  return putNewer(*this, 72, static_cast<const VCAValue8*>(r), tp::writeValue8);
+  return putRecord(*this, 72, static_cast<const VCAValue8*>(r), tp::writeValue8);
 }
-bool C_VCAConfigEncoder::writeTag75(const VCATag75* r) { return putNewer(*this, 75, r, tp::writeTag75); }
-bool C_VCAConfigEncoder::writeTag76(const VCATag76* r) { return putNewer(*this, 76, r, tp::writeTag76); }
-bool C_VCAConfigEncoder::writeTag79(const VCATag79* r) { return putNewer(*this, 79, r, tp::writeTag79); }
+bool C_VCAConfigEncoder::writeTag75(const VCATag75* r) { return putRecord(*this, 75, r, tp::writeTag75); }
+bool C_VCAConfigEncoder::writeTag76(const VCATag76* r) { return putRecord(*this, 76, r, tp::writeTag76); }
+bool C_VCAConfigEncoder::writeTag79(const VCATag79* r) { return putRecord(*this, 79, r, tp::writeTag79); }
 bool C_VCAConfigEncoder::writeTag80(const VCATag80* r) {
-  return putNewer(*this, 80, static_cast<const VCATag79*>(r), tp::writeTag79);
+  return putRecord(*this, 80, static_cast<const VCATag79*>(r), tp::writeTag79);
 }
-bool C_VCAConfigEncoder::writeTag85(const VCATag85* r) { return putNewer(*this, 85, r, tp::writeTag85); }
+bool C_VCAConfigEncoder::writeTag85(const VCATag85* r) { return putRecord(*this, 85, r, tp::writeTag85); }
 bool C_VCAConfigEncoder::writeTag90(const VCATag90* r) {
-  return putNewer(*this, 90, static_cast<const VCAValue8*>(r), tp::writeValue8);
+  return putRecord(*this, 90, static_cast<const VCAValue8*>(r), tp::writeValue8);
 }
-bool C_VCAConfigEncoder::writeTag257(const VCATag257* r) { return putNewer(*this, 0x101, r, tp::writeTag257); }
-bool C_VCAConfigEncoder::writeTag272(const VCATag272* r) { return putNewer(*this, 0x110, r, tp::writeTag272); }
+bool C_VCAConfigEncoder::writeTag257(const VCATag257* r) { return putRecord(*this, 0x101, r, tp::writeTag257); }
+bool C_VCAConfigEncoder::writeTag272(const VCATag272* r) { return putRecord(*this, 0x110, r, tp::writeTag272); }
 bool C_VCAConfigEncoder::writeTag65296(const VCATag65296* r) {
-  return putNewer(*this, 0xFF10, r, tp::writeTag65296);
+  return putRecord(*this, 0xFF10, r, tp::writeTag65296);
 }

@@ -7,6 +7,7 @@
 #include "vcaconfig/config_decoder.h"
 #include "vcaconfig/config_encoder.h"
 #include "vcaconfig/tag_payloads.h"
+#include "vcaconfig/tag_payloads_steps.h"
 #include "vcaconfig/vcaconfig_texts.h"
 
 void releaseRegionList(VCARegionList* list) {
@@ -19,6 +20,9 @@ void releaseRegionList(VCARegionList* list) {
 
 namespace tag_payload {
 namespace {
+using steps::align;
+using steps::readPoint;
+using steps::writePoint;
 
 constexpr uint8_t kPolygonReadCountMask = 0x7F;
 constexpr uint8_t kPolygonWriteCountMask = 0x3F;
@@ -27,12 +31,6 @@ constexpr uint32_t kRegionCountBits = 6;
 constexpr uint32_t kRegionSpareBits = 7;
 constexpr uint32_t kTag89ValueBits = 7;
 
-bool align(C_BitReader& reader) {
-  (void)reader.byteAlign();
-  return true;
-}
-bool readPoint(C_BitReader& r, VCAPoint16& p) { return r.readU16(p.x) && r.readU16(p.y); }
-bool writePoint(C_BitWriter& w, const VCAPoint16& p) { return w.writeU16(p.x) && w.writeU16(p.y); }
 // `total` points; the first `kept` into `points`, the rest read and dropped.
 bool readPoints(C_BitReader& reader, VCAPoint16* points, uint32_t total, uint32_t kept) {
   for (uint32_t i = 0; i < total; ++i) {
@@ -247,42 +245,33 @@ bool writeTag89(C_BitWriter& writer, const VCATag89& record) {
 // ------------------------------------------------------------ typed readers
 namespace tp = tag_payload;
 
-namespace {
-template <typename Record, typename Read>
-bool readRegionTag(bool matches, bool valid, C_BitReader& payload, Record* record, Read read) {
-  return record != nullptr && matches && valid && read(payload, record);
-}
-template <typename Record, typename Write>
-bool putRegionTag(C_VCAConfigEncoder& encoder, uint16_t id, const Record* record, Write write) {
-  if (record == nullptr) return false;
-  return encoder.putTyped(id, [&](C_BitWriter& payload) { return write(payload, *record); });
-}
-}  // namespace
+using tag_payload::steps::putRecord;
+using tag_payload::steps::readCurrent;
 
-bool C_VCAConfigDecoder::readTag67(VCATag67* r) { return readRegionTag(true, valid_, payload_, r, tp::readTag67); }
-bool C_VCAConfigDecoder::readTag68(VCATag68* r) { return readRegionTag(true, valid_, payload_, r, tp::readTag68); }
-bool C_VCAConfigDecoder::readTag73(VCATag73* r) { return readRegionTag(true, valid_, payload_, r, tp::readTag73); }
-bool C_VCAConfigDecoder::readTag77(VCATag77* r) { return readRegionTag(true, valid_, payload_, r, tp::readTag77); }
-bool C_VCAConfigDecoder::readTag78(VCATag78* r) { return readRegionTag(true, valid_, payload_, r, tp::readTag78); }
+bool C_VCAConfigDecoder::readTag67(VCATag67* r) { return readCurrent(true, valid_, payload_, r, tp::readTag67); }
+bool C_VCAConfigDecoder::readTag68(VCATag68* r) { return readCurrent(true, valid_, payload_, r, tp::readTag68); }
+bool C_VCAConfigDecoder::readTag73(VCATag73* r) { return readCurrent(true, valid_, payload_, r, tp::readTag73); }
+bool C_VCAConfigDecoder::readTag77(VCATag77* r) { return readCurrent(true, valid_, payload_, r, tp::readTag77); }
+bool C_VCAConfigDecoder::readTag78(VCATag78* r) { return readCurrent(true, valid_, payload_, r, tp::readTag78); }
 bool C_VCAConfigDecoder::readTag81(VCATag81* r) {
-  return readRegionTag(true, valid_, payload_, static_cast<VCAPolygonList*>(r), tp::readPolygonList);
+  return readCurrent(true, valid_, payload_, static_cast<VCAPolygonList*>(r), tp::readPolygonList);
 }
 bool C_VCAConfigDecoder::readTag89(VCATag89* r) {
-  return readRegionTag(tagId_ == 89, valid_, payload_, r, tp::readTag89);
+  return readCurrent(tagId_ == 89, valid_, payload_, r, tp::readTag89);
 }
 bool C_VCAConfigDecoder::readTag65297(VCATag65297* r) {
-  return readRegionTag(tagId_ == 0xFF11, valid_, payload_, static_cast<VCAPolygonList*>(r), tp::readPolygonList);
+  return readCurrent(tagId_ == 0xFF11, valid_, payload_, static_cast<VCAPolygonList*>(r), tp::readPolygonList);
 }
 
-bool C_VCAConfigEncoder::writeTag67(const VCATag67* r) { return putRegionTag(*this, 67, r, tp::writeTag67); }
-bool C_VCAConfigEncoder::writeTag68(const VCATag68* r) { return putRegionTag(*this, 68, r, tp::writeTag68); }
-bool C_VCAConfigEncoder::writeTag73(const VCATag73* r) { return putRegionTag(*this, 73, r, tp::writeTag73); }
-bool C_VCAConfigEncoder::writeTag77(const VCATag77* r) { return putRegionTag(*this, 77, r, tp::writeTag77); }
-bool C_VCAConfigEncoder::writeTag78(const VCATag78* r) { return putRegionTag(*this, 78, r, tp::writeTag78); }
+bool C_VCAConfigEncoder::writeTag67(const VCATag67* r) { return putRecord(*this, 67, r, tp::writeTag67); }
+bool C_VCAConfigEncoder::writeTag68(const VCATag68* r) { return putRecord(*this, 68, r, tp::writeTag68); }
+bool C_VCAConfigEncoder::writeTag73(const VCATag73* r) { return putRecord(*this, 73, r, tp::writeTag73); }
+bool C_VCAConfigEncoder::writeTag77(const VCATag77* r) { return putRecord(*this, 77, r, tp::writeTag77); }
+bool C_VCAConfigEncoder::writeTag78(const VCATag78* r) { return putRecord(*this, 78, r, tp::writeTag78); }
 bool C_VCAConfigEncoder::writeTag81(const VCATag81* r) {
-  return putRegionTag(*this, 81, static_cast<const VCAPolygonList*>(r), tp::writePolygonList);
+  return putRecord(*this, 81, static_cast<const VCAPolygonList*>(r), tp::writePolygonList);
 }
-bool C_VCAConfigEncoder::writeTag89(const VCATag89* r) { return putRegionTag(*this, 89, r, tp::writeTag89); }
+bool C_VCAConfigEncoder::writeTag89(const VCATag89* r) { return putRecord(*this, 89, r, tp::writeTag89); }
 bool C_VCAConfigEncoder::writeTag65297(const VCATag65297* r) {
-  return putRegionTag(*this, 0xFF11, static_cast<const VCAPolygonList*>(r), tp::writePolygonList);
+  return putRecord(*this, 0xFF11, static_cast<const VCAPolygonList*>(r), tp::writePolygonList);
 }

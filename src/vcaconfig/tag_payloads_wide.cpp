@@ -8,6 +8,7 @@
 #include "vcaconfig/config_decoder.h"
 #include "vcaconfig/config_encoder.h"
 #include "vcaconfig/tag_payloads.h"
+#include "vcaconfig/tag_payloads_steps.h"
 
 void releaseTag33026(VCATag33026* record) {
   if (record->entries != nullptr) {
@@ -20,13 +21,12 @@ void releaseTag33026(VCATag33026* record) {
 
 namespace tag_payload {
 namespace {
+using steps::align;
+using steps::readPoint;
+using steps::writePoint;
 constexpr uint32_t kTag33025Flags = 6;
 constexpr uint32_t kEntryMinBytes = 3;  // flag byte and u16 length
 
-bool align(C_BitReader& reader) {
-  (void)reader.byteAlign();
-  return true;
-}
 // columns x rows / 2, computed without overflow (65535 x 65535 fits u32).
 uint32_t mapCount(uint16_t columns, uint16_t rows) { return uint32_t{columns} * rows / 2; }
 bool hasMap(const bool* flags) { return flags[4] && !flags[5]; }
