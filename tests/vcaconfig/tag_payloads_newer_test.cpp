@@ -13,30 +13,15 @@
 #include "vcaconfig/config_decoder.h"
 #include "vcaconfig/config_encoder.h"
 #include "vcaconfig/tag_payloads.h"
-#include "tag_stream_bytes.h"
+#include "tag_round_trip.h"
 
 namespace {
 
 using tagbytes::Bytes;
+using tagbytes::encodeOne;
+using tagbytes::payloadOf;
+using tagbytes::ReadWrite;
 using tagbytes::streamOf;
-constexpr VCAVersionId kVersion = 0x7A510009;
-constexpr uint32_t kBufferSize = 4096;
-
-Bytes encodeOne(const std::function<bool(C_VCAConfigEncoder&)>& write) {
-  std::vector<unsigned char> buffer(kBufferSize);
-  C_VCAConfigEncoder encoder(C_BitWriter(buffer.data(), kBufferSize));
-  if (!encoder.begin(kVersion) || !write(encoder) || !encoder.end()) return {};
-  buffer.resize(encoder.getWriter().bytesUsed());
-  return buffer;
-}
-
-Bytes payloadOf(const Bytes& stream) {
-  const uint32_t length = uint32_t{stream.at(6)} << 8 | stream.at(7);
-  return Bytes(stream.begin() + 8, stream.begin() + 8 + length);
-}
-
-// Reads the current tag into a fresh record and, given an encoder, writes it.
-using ReadWrite = std::function<bool(C_VCAConfigDecoder&, C_VCAConfigEncoder*, bool* wrote)>;
 
 // Region lists a reader filled go back to the allocator, after a failure too.
 template <typename Record>
@@ -357,40 +342,13 @@ class NewerTagRoundTrip : public ::testing::TestWithParam<Case> {};
 
 TEST_P(NewerTagRoundTrip, ReadThenWriteGivesTheSameBytes) {
   const Case& c = GetParam();
-  const int64_t before = tracked::liveBlocks();
-  const Bytes first = encodeOne(c.writeSample);
-  ASSERT_FALSE(first.empty());
-  EXPECT_EQ(payloadOf(first).size() >= c.required, true);
-  bool wrote = false;
-  const Bytes second = encodeOne([&](C_VCAConfigEncoder& e) {
-    C_VCAConfigDecoder decoder;
-    if (!decoder.open(C_BitReader(first.data(), static_cast<uint32_t>(first.size())))) return false;
-    EXPECT_EQ(decoder.getTagId(), c.id);
-    return c.reread(decoder, &e, &wrote) && wrote;
-  });
-  EXPECT_EQ(second, first);
-  EXPECT_EQ(tracked::liveBlocks(), before);
+  EXPECT_EQ(payloadOf(encodeOne(c.writeSample)).size() >= c.required, true);
+  tagbytes::expectReadThenWriteGivesTheSameBytes(c);
 }
 
-// Every cut of the payload: no read past it (an exact-size heap copy for the
-// sanitizer), and a failure below the required length.
-TEST_P(NewerTagRoundTrip, TruncationSweep) {
-  const Case& c = GetParam();
-  const int64_t before = tracked::liveBlocks();
-  const Bytes payload = payloadOf(encodeOne(c.writeSample));
-  for (size_t cut = 0; cut < payload.size(); ++cut) {
-    const Bytes stream = streamOf(c.id, Bytes(payload.begin(), payload.begin() + cut));
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[stream.size()]);
-    std::memcpy(exact.get(), stream.data(), stream.size());
-    C_VCAConfigDecoder decoder;
-    ASSERT_TRUE(decoder.open(C_BitReader(exact.get(), static_cast<uint32_t>(stream.size()))));
-    const bool ok = c.reread(decoder, nullptr, nullptr);
-    if (cut < c.required) {
-      EXPECT_FALSE(ok) << c.name << " cut at " << cut;
-    }
-    EXPECT_EQ(tracked::liveBlocks(), before) << c.name << " cut at " << cut;
-  }
-}
+// Every cut of the payload: no read past it, and a failure below the
+// required length.
+TEST_P(NewerTagRoundTrip, TruncationSweep) { tagbytes::expectTruncationSweep(GetParam(), 0); }
 
 // Readers of tag 90 and above 0xFF read nothing from another tag; the readers
 // of 63 to 86 read whatever tag they are given.

@@ -15,34 +15,15 @@
 #include "vcaconfig/config_decoder.h"
 #include "vcaconfig/config_encoder.h"
 #include "vcaconfig/vcaconfig_texts.h"
-#include "tag_stream_bytes.h"
+#include "tag_round_trip.h"
 
 namespace {
 
 using tagbytes::Bytes;
-constexpr VCAVersionId kVersion = 0x7A510009;
-constexpr uint32_t kBufferSize = 4096;
-
-// Stream of one tag written by `write`; empty when the writer failed.
-Bytes encodeOne(const std::function<bool(C_VCAConfigEncoder&)>& write) {
-  std::vector<unsigned char> buffer(kBufferSize);
-  C_VCAConfigEncoder encoder(C_BitWriter(buffer.data(), kBufferSize));
-  if (!encoder.begin(kVersion) || !write(encoder) || !encoder.end()) return {};
-  buffer.resize(encoder.getWriter().bytesUsed());
-  return buffer;
-}
-
+using tagbytes::encodeOne;
+using tagbytes::payloadOf;
+using tagbytes::ReadWrite;
 using tagbytes::streamOf;
-
-// The payload of the first tag of a stream.
-Bytes payloadOf(const Bytes& stream) {
-  const uint32_t length = uint32_t{stream.at(6)} << 8 | stream.at(7);
-  return Bytes(stream.begin() + 8, stream.begin() + 8 + length);
-}
-
-// Reads the current tag into a record of its own and, when `encoder` is
-// given, writes that record. Returns the reader's result; *wrote the writer's.
-using ReadWrite = std::function<bool(C_VCAConfigDecoder&, C_VCAConfigEncoder*, bool* wrote)>;
 
 template <typename Record>
 ReadWrite readWrite(bool (C_VCAConfigDecoder::*read)(Record*), bool (C_VCAConfigEncoder::*write)(const Record*),
@@ -283,41 +264,13 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 class TagRoundTrip : public ::testing::TestWithParam<Case> {};
 
 // Written, read back and written again, the tag comes out byte for byte.
-TEST_P(TagRoundTrip, ReadThenWriteGivesTheSameBytes) {
-  const Case& c = GetParam();
-  const int64_t before = tracked::liveBlocks();
-  const Bytes first = encodeOne(c.writeSample);
-  ASSERT_FALSE(first.empty());
-  bool wrote = false;
-  const Bytes second = encodeOne([&](C_VCAConfigEncoder& e) {
-    C_VCAConfigDecoder decoder;
-    if (!decoder.open(C_BitReader(first.data(), static_cast<uint32_t>(first.size())))) return false;
-    EXPECT_EQ(decoder.getTagId(), c.id);
-    return c.reread(decoder, &e, &wrote) && wrote;
-  });
-  EXPECT_EQ(second, first);
-  EXPECT_EQ(tracked::liveBlocks(), before);
-}
+TEST_P(TagRoundTrip, ReadThenWriteGivesTheSameBytes) { tagbytes::expectReadThenWriteGivesTheSameBytes(GetParam()); }
 
-// Every cut of the payload: no read past it (the stream is an exact-size
-// heap copy), a failure below the required length, nothing left allocated.
+// Every cut of the payload: no read past it, a failure below the required
+// length, nothing left allocated.
 TEST_P(TagRoundTrip, TruncationSweep) {
   const Case& c = GetParam();
-  const int64_t before = tracked::liveBlocks();
-  const Bytes payload = payloadOf(encodeOne(c.writeSample));
-  for (size_t cut = 0; cut < payload.size(); ++cut) {
-    if (c.id == 0 && cut == 0) continue;  // tag 0 of length 0 is the end tag
-    const Bytes stream = streamOf(c.id, Bytes(payload.begin(), payload.begin() + cut));
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[stream.size()]);
-    std::memcpy(exact.get(), stream.data(), stream.size());
-    C_VCAConfigDecoder decoder;
-    ASSERT_TRUE(decoder.open(C_BitReader(exact.get(), static_cast<uint32_t>(stream.size()))));
-    const bool ok = c.reread(decoder, nullptr, nullptr);
-    if (cut < c.required) {
-      EXPECT_FALSE(ok) << c.name << " cut at " << cut;
-    }
-    EXPECT_EQ(tracked::liveBlocks(), before) << c.name << " cut at " << cut;
-  }
+  tagbytes::expectTruncationSweep(c, c.id == 0 ? 1 : 0);  // tag 0 of length 0 is the end tag
 }
 
 // A reader that tests the tag id reads nothing from another tag.
