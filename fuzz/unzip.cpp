@@ -63,7 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Pieces pieces{copy.get(), size, 0, {}};
     const int viaPieces = UnzipZeroCopyCallbacks(zeroCopy, collect, &pieces);
     if (viaPieces != result) std::abort();
-    if (pieces.out.size() != static_cast<size_t>(length) ||
+    // Only a whole member has one right output; how much a failing stream
+    // delivers before it stops is not part of the call-back contract.
+    if (result == 1 && pieces.out.size() != static_cast<size_t>(length)) std::abort();
+    if (result == 1 &&
         (length > 0 && std::memcmp(pieces.out.data(), out.data(), static_cast<size_t>(length)) != 0)) {
       std::abort();
     }
