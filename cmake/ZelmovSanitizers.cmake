@@ -1,11 +1,15 @@
+# -fsanitize=undefined leaves the float checks out; every report stops the run,
+# so a UBSan finding fails a test or a fuzz pass instead of scrolling by.
+set(zelmov_sanitizers address,undefined,float-cast-overflow,float-divide-by-zero)
 if(ZELMOV_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=${zelmov_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${zelmov_sanitizers})
 endif()
 if(ZELMOV_FUZZ)
   # Instrument everything; the fuzz drivers add -fsanitize=fuzzer at link time.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link,${zelmov_sanitizers} -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${zelmov_sanitizers})
 endif()
 
 # Hosts see the module's classes only through dlopen, so they cannot link the
