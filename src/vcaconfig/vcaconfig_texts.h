@@ -12,6 +12,18 @@ inline constexpr char kFormatNotSupported[] = "Format of tarsel id 0x%x not supp
 inline constexpr char kSensitivityMaskFailed[] = "SensitivityMask failed\n";
 inline constexpr char kCameraParametersFailed[] = "decodeVCAConfigCameraParameters2 failed\n";
 
+// The conversion graph. Node handles in kAddConverterNodeFailed count from 1;
+// 0 stands for a version that got no node.
+inline constexpr char kAddNodeFailed[] = "addConversionNode with version %08x FAILED\n";
+inline constexpr char kNoConverter[] = "WARNING: COULD NOT CREATE addConverter\n";
+inline constexpr char kConverterRefusesPair[] = "findConversionPath from %08x to %08x failed\n";
+inline constexpr char kTooManyEdges[] = "m_usedEdges[%d] >= VCAConversionGraph_MaxNumberOfEdges \n";
+inline constexpr char kAddConverterNodeFailed[] = "inputNode = %d, outputNode = %d ; addConversionNode FAILED \n";
+inline constexpr char kNoConversionNode[] = "no conversion node for version %08x found\n";
+inline constexpr char kNoConversionPath[] = "no conversion path exists from version %08x\n";
+inline constexpr char kSourceCheckFailed[] = "configuration check failed for version %08x\n";
+inline constexpr char kNoCheckerForNode[] = "setDeviceCapabilities failed: no node for %d found\n";
+
 }  // namespace vcaconfig_texts
 
 // Source tags of the configuration library's tracked allocations: a file name
