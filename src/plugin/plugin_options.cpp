@@ -130,8 +130,9 @@ int Plugin::answerCanConvertFrom(TextBuffer* answer) {
   lock::ScopedLock guard(&lock_);
   const uint32_t current = currentAlgorithmId_;
   uint32_t reachable = 0;
-  if (versionManager_ != nullptr) {
-    (void)versionManager_->setTargetVersion(current);
+  // A target the manager does not know leaves the marks of an earlier
+  // search behind: they are not answers for this id, so nothing is reachable.
+  if (versionManager_ != nullptr && versionManager_->setTargetVersion(current)) {
     reachable = std::min(versionManager_->countReachable(), kMaxConvertibleVersions);
   }
   const unsigned needed = kVersionIdTextSize * (reachable + 1);

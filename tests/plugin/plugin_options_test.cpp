@@ -175,7 +175,7 @@ class FakeVersionManager final : public C_VCAConfigVersionManager {
   bool setTargetVersion(VCAVersionId target) override {
     targets.push_back(target);
     noteLock();
-    return true;
+    return knowsTarget;
   }
   uint32_t countReachable() override {
     noteLock();
@@ -190,6 +190,7 @@ class FakeVersionManager final : public C_VCAConfigVersionManager {
   }
 
   std::vector<uint32_t> targets;
+  bool knowsTarget = true;
   int lists = 0;
   int callsWithLockFree = 0;
 
@@ -245,6 +246,18 @@ TEST(PluginOptionsCanConvertFrom, AManagerThatListsNoneAfterCountingGivesTheCurr
   auto plugin = makePlugin();
   plugin->setVersionManager(new FakeVersionManager({0x7A510004, 0x7A510005}, plugin->pluginLock(), 0));
   EXPECT_EQ(text(*plugin, "canConvertFrom"), "0x7a510008");
+}
+
+TEST(PluginOptionsCanConvertFrom, AnUnknownTargetListsOnlyTheCurrentId) {
+  // The manager still counts the marks of an earlier search; they belong to
+  // another target and are not listed.
+  auto plugin = makePlugin();
+  auto* manager = new FakeVersionManager({0x7A510004, 0x7A510005}, plugin->pluginLock());
+  manager->knowsTarget = false;
+  plugin->setVersionManager(manager);
+  EXPECT_EQ(plugin->getOption("canConvertFrom", nullptr, 0), 11);
+  EXPECT_EQ(text(*plugin, "canConvertFrom"), "0x7a510008");
+  EXPECT_EQ(manager->lists, 0);
 }
 
 TEST(PluginOptionsCanConvertFrom, ALongListIsWhole) {
