@@ -54,15 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (answerLength > kAnswerSize) std::abort();
     if (answerId == 0 || answerLength <= 0) return 0;
 
-    // What the plug-in answers it takes again without a conversion when the
-    // split answer's version is the current id; otherwise (a host that
-    // switched algorithms, id 2 answering in the block format, or a block
-    // answer whose threshold reads as a tag too long for the blob, so that it
-    // does not split) taking it back needs a conversion, which finds no path
-    // without a version manager.
+    // What the plug-in answers it takes again: the block format always (ids
+    // 2 and 0x7A510003 both hold it), another format without a conversion
+    // when the split answer's version is the current id; otherwise (a host
+    // that switched algorithms) taking it back needs a conversion, which finds
+    // no path without a version manager.
     std::vector<uint8_t> first(answer.get(), answer.get() + answerLength);
     const C_VCASplitConfig split(first.data(), answerLength);
-    const bool sameVersion = split.getVersion() == plugin->currentAlgorithmId();
+    const bool sameVersion = answerId == 2 || split.getVersion() == plugin->currentAlgorithmId();
     const int again = plugin->setConfiguration(answerId, first.data(), answerLength);
     if (sameVersion ? again != 0 : again != -1) std::abort();
     checkConfig(*plugin);

@@ -793,6 +793,13 @@ void MotionConfig::toBlockConfig(BlockConfig* out) const {
   out->cellHeight = items.grid.cellHeight;
   out->originX = items.grid.originX;
   out->originY = items.grid.originY;
+  // The grid's cells are pixels of this image; fromBlockConfig writes it back,
+  // so a configuration that comes back unedited keeps its size. A
+  // configuration without one (no grid record read) keeps the current size.
+  if (items.imageWidth != 0 && items.imageHeight != 0) {
+    out->imageWidth = items.imageWidth;
+    out->imageHeight = items.imageHeight;
+  }
   switch (type) {
     case 1:
       out->optionByte = items.optionByte;

@@ -161,9 +161,9 @@ struct MotionConfig {
   // -1 when the encoder fails.
   [[nodiscard]] int encode(uint8_t* buffer, uint32_t size) const;
 
-  // The grid, then by type: 1 option byte, minimum size, threshold and the
-  // block mask; 2 the area mask; 3 the detector mask; other types only the
-  // grid.
+  // The grid and the image size (when the items hold one), then by type:
+  // 1 option byte, minimum size, threshold and the block mask; 2 the area
+  // mask; 3 the detector mask; other types only the grid.
   void toBlockConfig(BlockConfig* out) const;
   // By type: 1 image size, block grid and grid, option byte, minimum size,
   // threshold and the mask into the block mask; 2 grid size and the area

@@ -2,9 +2,11 @@
 // bytes split into parts, converted to the current version when they differ,
 // decoded in the block or the motion format), getConfiguration and the
 // configuration dumps.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/byte_order.h"
 #include "plugin/plugin.h"
 #include "plugin/plugin_texts.h"
 #include "vcaconfig/configuration.h"
@@ -29,6 +31,20 @@ constexpr size_t kDumpNameSize = kLogFileNameSize + 32;
 
 [[nodiscard]] bool isBlockFormatId(uint32_t id) { return id == kBlockFormatAnswer || id == kBlockFormatId; }
 
+// Sorts the received bytes into parts. The block format is no tag stream:
+// read as one, its threshold (bytes 4..5) is a tag id and its repeat (bytes
+// 6..7) a length, so thresholds such as 16 (a nested configuration) or 505
+// and more (a tag past the blob's end) would lose the blob. It goes whole
+// into part 1; the block decoder reads no more than a part holds.
+void splitReceived(C_VCASplitConfig& split, const uint8_t* data, int length) {
+  if (byte_order::loadBE32(data) == kBlockFormatId) {
+    const size_t n = std::min(static_cast<size_t>(length), C_VCAContainer::kSize);
+    (void)split.part1().assign(data, n);
+    return;
+  }
+  (void)split.split(data, length);
+}
+
 }  // namespace
 
 int Plugin::setConfiguration(uint32_t algorithmId, const uint8_t* data, int length) {
@@ -51,11 +67,15 @@ int Plugin::setConfiguration(uint32_t algorithmId, const uint8_t* data, int leng
 }
 
 int Plugin::applyConfiguration(uint32_t algorithmId, const uint8_t* data, int length) {
-  C_VCASplitConfig split(data, length);
+  C_VCASplitConfig split;
+  splitReceived(split, data, length);
   const VCAVersionId version = split.getVersion();
   logLine(plugin_texts::LogMask::kEntry, plugin_texts::kLogConfigureConfig, LogHex{version});
   // The target is the id current before this call; nothing has changed yet.
-  if (version != currentAlgorithmId_ && !convertToCurrent(split, version)) return -1;
+  // Ids 2 and 0x7A510003 both hold the block format: one needs no conversion
+  // into the other.
+  const bool sameFormat = version == kBlockFormatId && isBlockFormatId(currentAlgorithmId_);
+  if (version != currentAlgorithmId_ && !sameFormat && !convertToCurrent(split, version)) return -1;
 
   setCurrentAlgorithm(algorithmId);
   // The received bytes, not the converted part, name the format.

@@ -56,7 +56,8 @@ Blob blockBlob() {
 
 // A new-layout motion configuration of version 0x7A510008 in the plug-in's
 // own record order, so that it comes back byte for byte.
-Blob motionBlob(uint8_t option = 0x21, uint16_t threshold = 1000, uint16_t minimum = 6) {
+Blob motionBlob(uint8_t option = 0x21, uint16_t threshold = 1000, uint16_t minimum = 6, uint16_t width = 176,
+                uint16_t height = 144) {
   Blob blockMask = fullMask(33, 26);
   std::vector<uint8_t> cells = blockMask.vec();
   cells[3] = 0x0F;  // a few cells out of the alarm area
@@ -66,8 +67,8 @@ Blob motionBlob(uint8_t option = 0x21, uint16_t threshold = 1000, uint16_t minim
   return Blob()
       .u32(0x7A510008)
       .record(8, Blob()
-                     .u16(176)        // image width
-                     .u16(144)        // image height
+                     .u16(width)      // image width
+                     .u16(height)     // image height
                      .u8(option)      // option byte
                      .u16(threshold)  //
                      .u16(minimum)    // minimum object size
@@ -181,6 +182,50 @@ TEST_F(HostConfig, MotionFormatRoundTripsRecordForRecord) {
   const Answer answer = answerOf(plugin);
   EXPECT_EQ(answer.id, 0x7A510008u);
   EXPECT_EQ(answer.bytes, blob.vec());
+}
+
+TEST_F(HostConfig, MotionFormatKeepsItsImageSize) {
+  const Blob blob = motionBlob(0x21, 1000, 6, 352, 288);
+  ASSERT_EQ(plugin->setConfiguration(0x7A510008, blob.data(), blob.length()), 0);
+  EXPECT_EQ(answerOf(plugin).bytes, blob.vec());
+}
+
+// The block format as the plug-in writes it, with another threshold.
+Blob blockBlobWithThreshold(uint16_t threshold) {
+  std::vector<uint8_t> bytes = blockBlob().vec();
+  for (size_t at : {size_t{4}, size_t{6}}) {  // the threshold and its repeat
+    bytes[at] = static_cast<uint8_t>(threshold >> 8);
+    bytes[at + 1] = static_cast<uint8_t>(threshold);
+  }
+  return Blob().bytes(bytes);
+}
+
+TEST_F(HostConfig, EveryBlockConfigurationGoesBackAsItCame) {
+  // Bytes 4..7 of a block blob are no tag: 16 would read as a nested
+  // configuration, 505 and more as a tag running past the blob, 0x8000 and
+  // more as a 31-bit length.
+  for (uint16_t threshold : {100, 16, 498, 505, 817, 5099, 0x8123}) {
+    for (uint32_t id : {2u, 0x7A510003u}) {
+      ASSERT_EQ(plugin->setConfiguration(0x7A510003, nullptr, 0), 0);
+      const Blob blob = blockBlobWithThreshold(threshold);
+      ASSERT_EQ(plugin->setConfiguration(id, blob.data(), blob.length()), 0) << threshold << " " << id;
+      const Answer first = answerOf(plugin);
+      EXPECT_EQ(first.id, 2u);
+      EXPECT_EQ(first.bytes, blob.vec()) << threshold;
+      ASSERT_EQ(plugin->setConfiguration(first.id, first.bytes.data(), first.length), 0) << threshold << " " << id;
+      EXPECT_EQ(answerOf(plugin), first) << threshold;
+    }
+  }
+}
+
+TEST_F(HostConfig, BlockAlgorithmTwoTakesTheBlockFormatAsItsOwn) {
+  // Id 2 answers in the block format, so what it gives back needs no
+  // conversion to be set again.
+  ASSERT_EQ(plugin->setConfiguration(2, nullptr, 0), 0);
+  const Answer selected = answerOf(plugin);
+  ASSERT_EQ(selected.id, 2u);
+  ASSERT_EQ(plugin->setConfiguration(2, selected.bytes.data(), selected.length), 0);
+  EXPECT_EQ(answerOf(plugin), selected);
 }
 
 TEST_F(HostConfig, SmallBuffers) {

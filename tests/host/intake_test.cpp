@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/module.h"
+#include "support/config_blob.h"
 #include "support/stream_builder.h"
 
 namespace {
@@ -90,6 +91,29 @@ TEST_F(HostIntake, FrameOfAnotherSizeUsesTheStreamBits) {
   send(frame(352, 288, 33, 26, 5, 0x44));  // the configuration says 176 x 144
   send(frame(352, 288, 33, 26, 5, 0));
   EXPECT_EQ(states(), (std::vector<uint32_t>{0x44, 0}));
+}
+
+TEST_F(HostIntake, OwnDecisionJudgesFramesOfTheConfiguredImageSize) {
+  // A motion configuration of 0x7A510008 over a 352 x 288 image: version word,
+  // the grid record (image size, option byte, threshold, minimum size, the
+  // 33 x 26 grid of 5 x 5 cells at (5, 6), every cell in the area), end mark.
+  const testblob::Blob config = testblob::Blob()
+                                    .u32(0x7A510008)
+                                    .record(8, testblob::Blob()
+                                                   .u16(352)
+                                                   .u16(288)
+                                                   .u8(90)
+                                                   .u16(5)
+                                                   .u16(4)
+                                                   .u8(33).u8(26).u8(5).u8(5).u8(5).u8(6)
+                                                   .append(testblob::fullMask(33, 26)))
+                                    .end();
+  ASSERT_EQ(plugin->setConfiguration(0x7A510008, config.data(), config.length()), 0);
+  plugin->setMode(1, 0x0004, 0);
+  listen();
+  send(frame(352, 288, 33, 26, 2, 0x44));  // judged: a blob of 4 cells
+  send(frame(176, 144, 33, 26, 2, 0x44));  // another size: the stream's bits
+  EXPECT_EQ(states(), (std::vector<uint32_t>{128, 0x44}));
 }
 
 TEST_F(HostIntake, BlockFormatAlgorithmJudgesEveryMap) {

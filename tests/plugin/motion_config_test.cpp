@@ -564,6 +564,9 @@ TEST(MotionConfigCopies, ByType) {
     EXPECT_EQ(out.originY, 8);
     EXPECT_EQ(out.mask[0][0], type == 0 ? 9 : 0) << type;
     EXPECT_EQ(out.optionByte, type == 1 ? 12 : 0) << type;
+    // The image size comes back whenever the items hold one; 0 x 0 is none.
+    EXPECT_EQ(out.imageWidth, type == 1 ? block.imageWidth : 0) << type;
+    EXPECT_EQ(out.imageHeight, type == 1 ? block.imageHeight : 0) << type;
   }
 }
 
