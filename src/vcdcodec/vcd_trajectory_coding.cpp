@@ -11,7 +11,7 @@
 //     [w h:sw+1 (F.3)] [ox oy:ow+1 signed (F.4)] [category:cw (F.5)]
 //     [65: status:31 a b:vw+1] [66,6 F.2: fine:1 [k:4 p q:k+1 signed] dw-1:3]
 //     [66: value:nw+1]
-//   further points, while whole bytes are left:
+//   further points, while bits other than the writer's padding are left:
 //     [fine:1 (66,6 F.2)] passes r = 0.. { chunk of each open field; more:1 }
 //     [new category:1 [category:cw] (F.5)] [65: new status:1 [status:31]]
 //
@@ -217,6 +217,21 @@ class In {
   bool failed_ = false;
 };
 
+// True when the reader holds no further point: no bits left, or fewer than
+// 8 that are all 1, the writer's padding of the last byte. A whole point is
+// never all 1 bits: its last pass ends with a 0 continuation bit. Points
+// shorter than a byte (4 bits with only the centre sent, 7 with the writer's
+// flags and no offset chunks) may start in the last byte.
+bool onlyPaddingLeft(const C_BitReader& reader) {
+  const uint64_t left = reader.bitsLeft();
+  if (left == 0) return true;
+  if (left >= 8) return false;
+  C_BitReader probe = reader;
+  uint32_t bits = 0;
+  const auto n = static_cast<uint32_t>(left);
+  return probe.readBits(bits, n) && bits == (1u << n) - 1u;
+}
+
 bool pushPoint(VCDTrajectory& t, Kind kind, const Pt& p) {
   return kind == Kind::type65 ? t.push(toA(p)) : t.push(toB(p));
 }
@@ -313,8 +328,7 @@ bool readRecord(Kind kind, C_BitReader& reader, VCDTrajectory& t, bool signedCen
   completePoint(kind, f, p, w, hh, ox, oy);
   if (!pushPoint(t, kind, p)) return false;
 
-  // Further points; a point needs at least a whole byte more to start.
-  while (!in.failed() && reader.bytesLeft() > 0) {
+  while (!in.failed() && !onlyPaddingLeft(reader)) {
     const Pt prev = p;
     bool pointFine = false;
     if (kind != Kind::type65 && (f & kFlagFine) && in.get(v, 1)) pointFine = v != 0;
@@ -489,8 +503,8 @@ bool writeRecord(Kind kind, C_BitWriter& out, const VCDTrajectory& t) {
   h.ps = coveringWidth(needP);
   h.ss = coveringWidth(needS);
   // At least one offset bit: a further point then always takes 9 bits or
-  // more, so it never fits inside the byte where it starts (the reader starts a
-  // point only with a whole byte left).
+  // more, so it never fits inside the byte where it starts, and readers that
+  // start a point only with a whole byte left still read every point.
   h.os = coveringWidth(needO);
   h.vs = anyValue ? coveringWidth(needV) : 0;
   h.dw = coveringWidth(needD);

@@ -322,6 +322,62 @@ TEST(TrajectoryCodingTest, TwoPassDifferenceAndStatusKept) {
   EXPECT_EQ(pts[1].status, 7u);
 }
 
+// Points shorter than a byte may start in the record's last byte; the 1 bits
+// after them are the writer's padding, not a further point.
+TEST(TrajectoryCodingTest, ShortLastPointInTheLastByte) {
+  {
+    // Type 6 with the writer's flags (centre, size, offset, category) and no
+    // offset chunks: 7-bit further points.
+    Bits b;
+    headerStart(b, 0x39);        // 87 bits
+    b.put(0, 3), b.put(0, 3);    // tw 1, ew 0
+    b.put(7, 4), b.put(0, 3);    // pw 7: 8 bits, ps 1
+    b.put(3, 4), b.put(0, 3);    // sw 3: 4 bits, ss 1
+    b.put(1, 4), b.put(0, 3);    // ow 1: 2 bits, os 0: no offset chunks
+    b.put(7, 3);                 // cw - 1: 8-bit category; 117 bits so far
+    b.put(100, 8), b.put(50, 8); // centre
+    b.put(4, 4), b.put(6, 4);    // width, height
+    b.put(0, 2), b.put(0, 2);    // offset
+    b.put(5, 8);                 // category; the first point ends at bit 153
+    // Second point, bits 153..159: time 1, centre x -1, centre y 0, width 0,
+    // height 0, no further pass, category unchanged.
+    b.put(1, 1), b.put(1, 1), b.put(0, 1), b.put(0, 1), b.put(0, 1), b.put(0, 1), b.put(0, 1);
+    const auto bytes = b.done();
+    ASSERT_EQ(bytes.size(), 20u);
+    TestNodePool pool;
+    VCDTrajectory t(&pool);
+    ASSERT_TRUE(readRecord(Kind::type6, bytes, t));
+    const auto pts = pointsB(t);
+    ASSERT_EQ(pts.size(), 2u);
+    EXPECT_EQ(pts[1].time, 1u);
+    EXPECT_EQ(pts[1].centreX, 99);
+    EXPECT_EQ(pts[1].centreY, 50);
+    EXPECT_EQ(pts[1].x0, 97);
+    EXPECT_EQ(pts[1].x1, 101);
+    EXPECT_EQ(pts[1].category, 5);
+    EXPECT_EQ(pts[1].value, 24u);
+  }
+  {
+    // Centre only: 4-bit further points; the second starts at bit 114, and
+    // the two bits after it are padding.
+    Bits b;
+    headerStart(b, 0x01);
+    b.put(0, 3), b.put(0, 3);    // tw 1, ew 0
+    b.put(6, 4), b.put(0, 3);    // pw 6: 7 bits, ps 1; 100 bits so far
+    b.put(20, 7), b.put(30, 7);  // centre
+    b.put(0, 1), b.put(0, 1), b.put(1, 1), b.put(0, 1);  // time 0, x 0, y -1, no further pass
+    const auto bytes = b.done();  // padded with two 1 bits
+    ASSERT_EQ(bytes.size(), 15u);
+    TestNodePool pool;
+    VCDTrajectory t(&pool);
+    ASSERT_TRUE(readRecord(Kind::type6, bytes, t));
+    const auto pts = pointsB(t);
+    ASSERT_EQ(pts.size(), 2u);
+    EXPECT_EQ(pts[1].centreX, 20);
+    EXPECT_EQ(pts[1].centreY, 29);
+  }
+}
+
 // Every cut of a record reads with true, no more points than written, and the
 // points before the cut as written; no read goes past the cut (the sanitizer
 // build watches the copy).
