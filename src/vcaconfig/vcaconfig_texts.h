@@ -24,6 +24,21 @@ inline constexpr char kNoConversionPath[] = "no conversion path exists from vers
 inline constexpr char kSourceCheckFailed[] = "configuration check failed for version %08x\n";
 inline constexpr char kNoCheckerForNode[] = "setDeviceCapabilities failed: no node for %d found\n";
 
+// The configuration checkers. Tag ids go in as %02x, sizes as %d.
+inline constexpr char kCheckCapabilitiesFailed[] = "checkDeviceCapabilities failed\n";
+inline constexpr char kSplitFailed[] = "Split failed\n";
+inline constexpr char kUnexpectedTag[] = "found unexpected tag %02x\n";
+// Tag id, the rule's size, the payload length.
+inline constexpr char kWrongTagSize[] = "size of tag %02x must be %d instead of %d\n";
+// The two counters of one part's scan.
+inline constexpr char kTooManyTags[] = "Too many tags: numRemoveTags - %d, numShortenTags - %d\n";
+inline constexpr char kFilledMissingTag[] = "filled in missing tag %02x\n";
+// A required tag still missing after the fills, or a shared tag that cannot
+// be copied into the other part.
+inline constexpr char kPatchingFailed[] = "error patching of tag failed %02x\n";
+inline constexpr char kCopiedSharedTag[] = "copied missing shared tag %02x\n";
+inline constexpr char kOverwroteSharedTag[] = "overwrote differing shared tag %02x\n";
+
 }  // namespace vcaconfig_texts
 
 // Source tags of the configuration library's tracked allocations: a file name
