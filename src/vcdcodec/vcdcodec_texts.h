@@ -18,3 +18,44 @@ inline constexpr char kExpandPushInserted[] = "ERROR VCDTrajectory push failed (
 inline constexpr char kExpandPushKept[] = "ERROR VcdTrajectory push failed (4)\n";
 
 }  // namespace vcdcodec_texts
+
+// Object encoder.
+namespace vcdcodec_texts {
+
+inline constexpr char kColorHistogramObsolete[] = "C_VCDObjectEncoder::putColorHistogram obsolete function\n";
+inline constexpr char kPolygonNotValid[] = "encodeVCDShapePolygon: Shape not valid\n";
+// Bits free, bits needed.
+inline constexpr char kPolygonTooBig[] = "encodeVCDShapePolygon: Too big for buffer (%u < %u)\n";
+
+}  // namespace vcdcodec_texts
+
+// Source tags of the codec's tracked allocations: a file name and the line of
+// the allocating or freeing operation.
+namespace vcdcodec_alloc {
+
+struct Site {
+  const char* file;
+  int line;
+};
+
+inline constexpr const char* kDecoderFile = "VCDDecoder";
+inline constexpr const char* kEncoderFile = "VCDEncoder";
+
+// Object decoders: the plain and extension decoders come from their
+// factories; the face decoder has none but allocates the same way.
+inline constexpr Site kObjectDecoderAlloc{kDecoderFile, 366};
+inline constexpr Site kObjectDecoderFree{kDecoderFile, 366};
+inline constexpr Site kExtensionDecoderAlloc{kDecoderFile, 531};
+inline constexpr Site kExtensionDecoderFree{kDecoderFile, 531};
+inline constexpr Site kFaceDecoderAlloc{kDecoderFile, 560};
+inline constexpr Site kFaceDecoderFree{kDecoderFile, 560};
+// Object encoder on the heap (no factory makes one).
+inline constexpr Site kObjectEncoderAlloc{kEncoderFile, 486};
+inline constexpr Site kObjectEncoderFree{kEncoderFile, 486};
+
+// Alignment, tag and flags of these allocations.
+inline constexpr unsigned kAlignment = 8;
+inline constexpr unsigned kTag = 1;
+inline constexpr unsigned kFlags = 0;
+
+}  // namespace vcdcodec_alloc
