@@ -20,6 +20,7 @@
 #include "foundation/bit_stream.h"
 #include "foundation/foundation_texts.h"
 #include "foundation/mstring.h"
+#include "foundation/numeric_locale.h"
 #include "platform/win_string.h"
 
 namespace alloc_tag = foundation_texts::alloc_tag;
@@ -80,37 +81,6 @@ bool isSingleConversion(const char* format, ArgKind kind) {
 ArgKind kindOf(int) { return ArgKind::kInt; }
 ArgKind kindOf(unsigned) { return ArgKind::kUnsigned; }
 ArgKind kindOf(double) { return ArgKind::kDouble; }
-
-// The calling thread's locale with LC_NUMERIC "C" for the life of the object;
-// the thread's previous locale (or global mode) comes back on destruction.
-class CNumericScope {
- public:
-  CNumericScope() {
-    locale_t base = duplocale(uselocale(nullptr));
-    if (base != nullptr) {
-      numeric_ = newlocale(LC_NUMERIC_MASK, "C", base);
-      if (numeric_ == nullptr) freelocale(base);  // newlocale keeps base only on success
-    }
-    if (numeric_ == nullptr) return;
-    previous_ = uselocale(numeric_);
-    if (previous_ == nullptr) {
-      freelocale(numeric_);
-      numeric_ = nullptr;
-    }
-  }
-  ~CNumericScope() {
-    if (numeric_ == nullptr) return;
-    uselocale(previous_);
-    freelocale(numeric_);
-  }
-  CNumericScope(const CNumericScope&) = delete;
-  CNumericScope& operator=(const CNumericScope&) = delete;
-  [[nodiscard]] bool active() const { return numeric_ != nullptr; }
-
- private:
-  locale_t numeric_ = nullptr;
-  locale_t previous_ = nullptr;
-};
 
 // A new string of `capacity` holding the value formatted in the "C" numeric
 // locale, cut at `maxChars`; "" when the format is refused or the locale

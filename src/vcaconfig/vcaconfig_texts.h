@@ -39,6 +39,15 @@ inline constexpr char kPatchingFailed[] = "error patching of tag failed %02x\n";
 inline constexpr char kCopiedSharedTag[] = "copied missing shared tag %02x\n";
 inline constexpr char kOverwroteSharedTag[] = "overwrote differing shared tag %02x\n";
 
+// Rule-engine script tag (17): taking a script out of a configuration blob
+// and putting one in.
+inline constexpr char kExtractCouldNotGetScript[] = "ExtractREScript: could not get script\n";
+inline constexpr char kExtractUnzipFailed[] = "ExtractREScript: failed to unzip script\n";
+inline constexpr char kPutWrongLength[] = "Wrong length of scriptBuffer to write %u\n";
+inline constexpr char kPutZipFailed[] = "Failed to zip script\n";
+// The one message without a line end.
+inline constexpr char kPutTagFailed[] = "Failed to put tag ";
+
 }  // namespace vcaconfig_texts
 
 // Source tags of the configuration library's tracked allocations: a file name
