@@ -117,8 +117,11 @@ void Plugin::processVcaData(Time64 time, const uint8_t* data, int length, const 
   bool judged = false;
   if ((modeFlags_ & ModeFlag::kOwnDecision) != 0 && frameFitsConfiguration()) {
     if (map.valid != 1) {
-      // No new map in this packet: the frame's current state is taken silently.
-      lastAlarmState_ = frame_.alarmBits;
+      // No new map in this packet: nothing is decided, so the state last
+      // reported stands. Taking the frame's bits here instead (0 after a
+      // header that came alone, the stream's bits after an alarm-bits record)
+      // would change it without the host hearing, and the next decision
+      // would then be reported against the wrong state.
       return;
     }
     logLine(plugin_texts::LogMask::kMotionMapValid, plugin_texts::kLogValidMotionMap);

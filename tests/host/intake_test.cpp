@@ -141,6 +141,42 @@ TEST_F(HostIntake, BlockFormatAlgorithmJudgesEveryMap) {
   EXPECT_EQ(states(), (std::vector<uint32_t>{128, 0}));
 }
 
+// With the own decision, every change of the decided state reaches the host
+// once, however a frame's records are split over payloads.
+TEST_F(HostIntake, OwnDecisionReportsEachChangeOnceWhateverThePayloads) {
+  MotionMapSpec blob;  // a 2 x 2 blob: reaches the minimum size of 4
+  blob.columns = 33;
+  blob.rows = 26;
+  blob.cells = rectangleCells(33, 26, 2, 2, 2, 2);
+  MotionMapSpec none = blob;
+  none.cells = rectangleCells(33, 26, 0, 0, 0, 0);
+  const Bytes headerAndBlob = PayloadBuilder().frameHeader(1, 176, 144).motionMap(blob).bytes();
+  const Bytes headerAndNone = PayloadBuilder().frameHeader(1, 176, 144).motionMap(none).bytes();
+  const Bytes header = PayloadBuilder().frameHeader(1, 176, 144).bytes();
+  const Bytes mapNone = PayloadBuilder().motionMap(none).bytes();
+  const Bytes alarmBits3 = PayloadBuilder().alarmBits(3).bytes();
+  struct Case {
+    const char* name;
+    std::vector<Bytes> payloads;
+    std::vector<uint32_t> states;
+  };
+  const Case cases[] = {
+      {"blob, then none", {headerAndBlob, headerAndNone}, {128, 0}},
+      {"blob, then header and map apart", {headerAndBlob, header, mapNone}, {128, 0}},
+      {"the same, then blob", {headerAndBlob, header, mapNone, headerAndBlob}, {128, 0, 128}},
+      {"stream bits between two blobs", {headerAndBlob, alarmBits3, headerAndBlob}, {128}},
+      {"stream bits between two nones", {headerAndNone, alarmBits3, headerAndNone}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plugin->setMode(1, 0x0004, 0);  // forgets the state of the case before
+    alarms.clear();
+    listen();
+    for (const Bytes& payload : c.payloads) send(payload);
+    EXPECT_EQ(states(), c.states);
+  }
+}
+
 TEST_F(HostIntake, DisplayOffDecodesNothing) {
   plugin->setMode(1, 0x1000, 0);
   listen();

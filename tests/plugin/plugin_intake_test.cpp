@@ -180,18 +180,21 @@ TEST(PluginIntake, NoCallbackLeavesTheAlarmStartAlone) {
   EXPECT_EQ(h.plugin->lastAlarmState(), 128u);
 }
 
-TEST(PluginIntake, PacketWithoutNewMapTakesTheFrameStateSilently) {
+TEST(PluginIntake, PacketWithoutNewMapKeepsTheReportedState) {
   Host h;
   h.plugin->setMode(1, 0x0004, 0);
   h.listen();
   h.send(frame(176, 144, 33, 26, 3, 0));
   EXPECT_EQ(states(h.alarms), (std::vector<uint32_t>{128}));
-  // Alarm bits alone: no map, so the frame's bits (5) become the state unreported.
+  // Alarm bits alone: no map, nothing decided; the frame holds the stream's
+  // bits, the reported state stays.
   h.send(PayloadBuilder().alarmBits(5).bytes());
-  EXPECT_EQ(h.plugin->lastAlarmState(), 5u);
-  // A new frame header clears the bits: 0 is taken, again without a report.
+  EXPECT_EQ(h.plugin->decodedFrame().alarmBits, 5u);
+  EXPECT_EQ(h.plugin->lastAlarmState(), 128u);
+  // A new frame header clears the frame's bits; the state still stands.
   h.send(PayloadBuilder().frameHeader(1, 176, 144).bytes());
-  EXPECT_EQ(h.plugin->lastAlarmState(), 0u);
+  EXPECT_EQ(h.plugin->decodedFrame().alarmBits, 0u);
+  EXPECT_EQ(h.plugin->lastAlarmState(), 128u);
   EXPECT_EQ(h.alarms.size(), 1u);
 }
 
