@@ -1,8 +1,14 @@
 // Gzip memory compression over zlib. Compression is one deflate call into the
 // caller's bounded buffer. Decompression streams the input in chunks of at most
-// 4096 bytes through inflateBack with one 32 KB window; this file reads the
-// gzip header and trailer itself (RFC 1952) and keeps the running CRC-32 and
-// byte count of the output.
+// 4096 bytes through zlib's inflate over the raw deflate data, 32 KB of output
+// at a time; this file reads the gzip header and trailer itself (RFC 1952) and
+// keeps the running CRC-32 and byte count of the output.
+//
+// inflate, not the call-back inflater: inflate tracks how much of its window
+// holds real output and refuses a distance that reaches further back, however
+// the input is cut into chunks. The call-back inflater missed that check at
+// some chunk boundaries and copied whatever its window memory held, so a
+// corrupt member could succeed with stale bytes, depending on how it arrived.
 //
 //   gzip member, as read here:
 //   +------+------+--------+-------+-------+----+----+  optional, by flag:
@@ -178,9 +184,40 @@ int readHeader(z_stream* strm, InputDescriptor* in, int first, bool firstMember)
   return Z_OK;
 }
 
+// Inflates one member's deflate data into `chunk` (kUnzipWindowSize bytes),
+// handing each block to the output call-back, also the blocks before a
+// failure. Z_STREAM_END when the data ended cleanly (strm then holds the input
+// that follows it), Z_BUF_ERROR when the input ended first or the output
+// refused a block, else zlib's failure code with its message in strm->msg.
+int inflateMember(z_stream* strm, InputDescriptor* in, OutputDescriptor* out, unsigned char* chunk) {
+  bool outputFull = false;
+  for (;;) {
+    // A full chunk may leave output pending inside zlib: drain it before
+    // asking for more input.
+    if (strm->avail_in == 0 && !outputFull) {
+      strm->avail_in = UnzipInput(in, &strm->next_in);
+      if (strm->avail_in == 0) {
+        strm->next_in = Z_NULL;
+        return Z_BUF_ERROR;
+      }
+    }
+    strm->next_out = chunk;
+    strm->avail_out = kUnzipWindowSize;
+    const int result = inflate(strm, Z_NO_FLUSH);
+    const unsigned produced = kUnzipWindowSize - strm->avail_out;
+    const bool refused = produced > 0 && UnzipOutput(out, chunk, produced) != 0;
+    if (result == Z_STREAM_END) return refused ? Z_BUF_ERROR : Z_STREAM_END;
+    if (result != Z_OK && result != Z_BUF_ERROR) return result;
+    if (refused) return Z_BUF_ERROR;
+    outputFull = strm->avail_out == 0;
+    // No progress with input left and room free: nothing more will come.
+    if (result == Z_BUF_ERROR && strm->avail_in != 0 && !outputFull) return Z_BUF_ERROR;
+  }
+}
+
 // Reads gzip members: one, or with moreMembers all of them. 0 for a good input
 // (an empty one included), else the zlib failure code.
-int GunzipPipe(z_stream* strm, InputDescriptor* in, OutputDescriptor* out, bool moreMembers) {
+int GunzipPipe(z_stream* strm, InputDescriptor* in, OutputDescriptor* out, unsigned char* chunk, bool moreMembers) {
   strm->msg = Z_NULL;
   strm->next_in = Z_NULL;
   strm->avail_in = 0;
@@ -193,7 +230,8 @@ int GunzipPipe(z_stream* strm, InputDescriptor* in, OutputDescriptor* out, bool 
 
     out->crc = crc32(0L, Z_NULL, 0);
     out->count = 0;
-    const int inflated = inflateBack(strm, UnzipInput, in, UnzipOutput, out);
+    if (!firstMember && inflateReset(strm) != Z_OK) return Z_STREAM_ERROR;
+    const int inflated = inflateMember(strm, in, out, chunk);
     if (inflated != Z_STREAM_END) return inflated;
 
     // Trailer, least significant byte first. Its absence (input ending before
@@ -294,14 +332,15 @@ int ZipMemory(unsigned char* output, int* outputLength, const unsigned char* inp
 
 int UnzipGenIO(C_UnzipIoFuncGen* io) {
   if (io == nullptr) return 0;
-  auto* window = static_cast<unsigned char*>(trackedAlloc(tag::kUnzipWindowAlloc.file, tag::kUnzipWindowAlloc.line,
-                                                          kUnzipWindowSize, tag::kUnzipWindowAlignment,
-                                                          tag::kUnzipSpecialTag, tag::kUnzipSpecialFlags));
-  if (window == nullptr) return 0;
+  // The output chunk; zlib keeps its own 32 KB window of what it produced.
+  auto* chunk = static_cast<unsigned char*>(trackedAlloc(tag::kUnzipWindowAlloc.file, tag::kUnzipWindowAlloc.line,
+                                                         kUnzipWindowSize, tag::kUnzipWindowAlignment,
+                                                         tag::kUnzipSpecialTag, tag::kUnzipSpecialFlags));
+  if (chunk == nullptr) return 0;
   // Without an input buffer every Read would write through null: give up.
   auto* buffer = static_cast<unsigned char*>(allocAt(tag::kUnzipInputAlloc, kUnzipInputSize));
   if (buffer == nullptr) {
-    trackedFree(tag::kUnzipWindowFree.file, tag::kUnzipWindowFree.line, window);
+    trackedFree(tag::kUnzipWindowFree.file, tag::kUnzipWindowFree.line, chunk);
     return 0;
   }
   InputDescriptor in{io, buffer};
@@ -311,10 +350,13 @@ int UnzipGenIO(C_UnzipIoFuncGen* io) {
   strm.zalloc = UnzipAlloc;
   strm.zfree = UnzipFree;
   strm.opaque = Z_NULL;
-  int result = inflateBackInit_(&strm, kInflateWindowBits, window, ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
-  if (result == Z_OK) result = GunzipPipe(&strm, &in, &out, false);
-  (void)inflateBackEnd(&strm);
-  trackedFree(tag::kUnzipWindowFree.file, tag::kUnzipWindowFree.line, window);
+  // Negative window bits: raw deflate data, the gzip wrapper being read here.
+  int result = inflateInit2_(&strm, -kInflateWindowBits, ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
+  if (result == Z_OK) {
+    result = GunzipPipe(&strm, &in, &out, chunk, false);
+    (void)inflateEnd(&strm);
+  }
+  trackedFree(tag::kUnzipWindowFree.file, tag::kUnzipWindowFree.line, chunk);
 
   // Only a failure that carries a text is logged; some (a cut header, the
   // compress format, a refused write) have none.

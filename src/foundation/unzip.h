@@ -1,8 +1,9 @@
 // Gzip memory compression over zlib: ZipMemory turns a buffer into one gzip
 // member in a bounded output buffer; UnzipGenIO and its wrappers read one gzip
 // member through a pluggable stream object (C_UnzipIoFunc) with zlib's
-// call-back inflater and a single 32 KB window, checking the gzip header and
-// trailer here. All memory (stream object, window, input buffer, zlib state)
+// inflate over the raw deflate data, checking the gzip header and trailer
+// here. The result does not depend on how the input is cut into chunks. All
+// memory (stream object, output chunk, input buffer, zlib's state and window)
 // comes from trackedAlloc. No shared state: any number of threads may call.
 #pragma once
 #include <cstdint>
@@ -15,7 +16,8 @@ inline constexpr int kUnzipUseMemorySource = static_cast<int>(0xff300311u);  // 
 inline constexpr int kUnzipStreamInput = 0;
 inline constexpr int kUnzipStreamOutput = 1;
 
-// Size of the compressed-input chunks and of the inflate window.
+// Size of the compressed-input chunks, and of the output chunks and zlib's
+// window.
 inline constexpr unsigned kUnzipInputSize = 4096;
 inline constexpr unsigned kUnzipWindowSize = 0x8000;
 

@@ -48,6 +48,12 @@ Bytes zip(const Bytes& input) {
   return out;
 }
 
+// A stored input of the unzip fuzz target.
+Bytes corpusFile(const char* name) {
+  std::ifstream in(std::string(ZELMOV_TESTDATA_DIR "/../fuzz/corpus/unzip/") + name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 struct Unzipped {
   int result;
   Bytes text;
@@ -223,10 +229,11 @@ TEST_F(UnzipLog, HeaderAndTrailerFailuresLogZlibsText) {
       {"length", changed(good.size() - 1, 0x7F), "incorrect length check"},
       {"cut header", Bytes(good.begin(), good.begin() + 6), nullptr},
       {"deflate data", changed(10, 0xFF), "invalid block type"},
+      {"distance", corpusFile("unzip-split-dependent.gz"), "invalid distance too far back"},
   };
   for (const Case& c : cases) {
     const std::string before = logText();
-    EXPECT_EQ(unzip(c.member, 100).result, 0) << c.name;
+    EXPECT_EQ(unzip(c.member, 1 << 16).result, 0) << c.name;
     const std::string line = logText().substr(before.size());
     if (c.message == nullptr) {
       EXPECT_EQ(line, "") << c.name;
@@ -368,6 +375,27 @@ TEST_F(Unzip, MisbehavingCallbacksFailWithoutOverrun) {
   // No reader at all: no memory source either, so an empty input.
   EXPECT_EQ(UnzipCallbacks(nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(UnzipGenIO(nullptr), 0);
+}
+
+// Members whose deflate data reaches back past the start of the output, and
+// whose trailer is missing: no check but the distance one can catch them.
+// They fail however the input arrives: whole, in the memory source's
+// 4096-byte chunks, or in pieces of any size.
+TEST_F(Unzip, DistanceTooFarBackFailsWhateverThePieces) {
+  for (const char* name : {"unzip-split-dependent.gz", "unzip-memory-4096.gz"}) {
+    SCOPED_TRACE(name);
+    const Bytes member = corpusFile(name);
+    ASSERT_GT(member.size(), 500u);
+    EXPECT_EQ(unzip(member, 1 << 16).result, 0);
+    for (size_t piece : {size_t{1}, size_t{64}, size_t{509}, size_t{4096}}) {
+      Stream z = makeStream(member);
+      z.piece = piece;
+      EXPECT_EQ(UnzipZeroCopyCallbacks(zeroCopyPiece, writeLimited, &z), 0) << piece;
+      Stream r = makeStream(member);
+      r.piece = piece;
+      EXPECT_EQ(UnzipCallbacks(readPiece, writeLimited, &r), 0) << piece;
+    }
+  }
 }
 
 TEST_F(Unzip, GeneralObjectAnswersAndRedirects) {
