@@ -48,7 +48,68 @@ inline constexpr char kPutZipFailed[] = "Failed to zip script\n";
 // The one message without a line end.
 inline constexpr char kPutTagFailed[] = "Failed to put tag ";
 
+// Rule converter (rule tags of part 1 into a script).
+inline constexpr char kConverterOverflow[] = "buffer overflow in VCAConfigConverter!\n";
+inline constexpr char kConverterDecoderError[] = "decoder error in VCAConfigConverter!\n";
+inline constexpr char kEventIdNotFound[] = "configuration corrupt: event id not found!\n";
+inline constexpr char kAttributeUsedTwice[] = "same attribute used twice in rule!\n";
+inline constexpr char kImpossibleRule[] = "impossible rule of ORVK2.0!\n";
+inline constexpr char kNoSpaceForRule[] = "no more space for ORVK2.0 rule %d\n";
+// Logged when the script cannot be stored, followed by the script itself.
+inline constexpr char kScriptDidNotFit[] = "script did not fit into configuration!\n";
+inline constexpr char kScriptEcho[] = "%s\n";
+
 }  // namespace vcaconfig_texts
+
+// Pieces of the rule-engine script language that the generators write, each
+// exactly as the script readers expect it (spacing included).
+namespace vcaconfig_script {
+
+// Field definitions.
+inline constexpr char kFieldOpen[] = "Field #%d := { ";
+inline constexpr char kFieldPoint[] = "Point(%d, %d) ";
+inline constexpr char kFieldDebounce[] = "DebounceTime(%.2f) ";
+inline constexpr char kFieldClose[] = "};\n";
+
+// Task blocks: header line, parameter comment, body, end line.
+inline constexpr char kTaskLoitered[] = "//@Task T:3 V:0 I:%d \"object loitered #%d\" {\n";
+inline constexpr char kTaskIdled[] = "//@Task T:9 V:0 I:%d \"object idled #%d\" {\n";
+inline constexpr char kTaskRemoved[] = "//@Task T:8 V:0 I:%d \"object removed #%d\" {\n";
+inline constexpr char kTaskEntered[] = "//@Task T:10 V:0 I:%d \"object entered field #%d\" {\n";
+inline constexpr char kTaskLeft[] = "//@Task T:11 V:0 I:%d \"object left field #%d\" {\n";
+inline constexpr char kTaskInField[] = "//@Task T:1 V:0 I:%d \"object in field #%d\" {\n";
+inline constexpr char kParamsLoitered[] = "//[1.a=%d;1.b=%d;2.a=(i:%d,r:%.2f,s:%.2f);3.a=(";
+inline constexpr char kParams[] = "//[1.a=%d;1.b=%d;2.a=(";
+inline constexpr char kParamsClose[] = ");]\n";
+inline constexpr char kLoitering[] = "Loitering #%d:= { Radius(%.2f) Time (%.2f) };\n";
+inline constexpr char kObjectState[] = "external ObjectState #%d := ";
+inline constexpr char kObjectStateClose[] = ";\n";
+inline constexpr char kEventIdled[] = "external Event #%d := { Idled where ";
+inline constexpr char kEventRemoved[] = "external Event #%d := { Removed where ";
+inline constexpr char kEventEntered[] = "external Event #%d := { EnteredField #%d where ";
+inline constexpr char kEventLeft[] = "external Event #%d := { LeftField #%d where ";
+inline constexpr char kEventClose[] = " };\n";
+inline constexpr char kTaskEnd[] = "//@}\n";
+
+// Parameter list of the comment line; the last comma is taken back.
+inline constexpr char kParamSize[] = "b1:1,b2:%.2f,b3:%.2f,";
+inline constexpr char kParamAspect[] = "c1:1,c2:%.2f,c3:%.2f,";
+inline constexpr char kParamDirection[] = "e1:1,e2:%.0f,e3:%.0f,";
+inline constexpr char kParamDirection2[] = "f1:1,f2:%.0f,f3:%.0f,";
+inline constexpr char kParamVelocity[] = "d1:1,d2:%.2f,d3:%.2f,";
+
+// Conditions, joined by kConditionJoin; kConditionTrue when none applies.
+inline constexpr char kConditionJoin[] = " and ";
+inline constexpr char kInsideField[] = "InsideField #%d";
+inline constexpr char kObjectSize[] = "ObjectSize within (%.2f,%.2f)";
+inline constexpr char kAspectRatio[] = "AspectRatio within (%.2f,%.2f)";
+inline constexpr char kDirections[] = "( Direction within (%.0f,%.0f) or Direction within(%.0f,%.0f) )";
+inline constexpr char kDirection[] = "Direction within (%.0f,%.0f)";
+inline constexpr char kVelocity[] = "Velocity within (%.2f,%.2f)";
+inline constexpr char kIsLoitering[] = "IsLoitering #%d";
+inline constexpr char kConditionTrue[] = "true";
+
+}  // namespace vcaconfig_script
 
 // Source tags of the configuration library's tracked allocations: a file name
 // and the line of the allocating operation.

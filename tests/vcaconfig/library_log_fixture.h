@@ -29,6 +29,13 @@ class LibraryLogTest : public ::testing::Test {
     platformRegistryClear();
     std::filesystem::remove_all(folder_);
   }
+  // A new, empty log file, for the next case of a table.
+  void restartLog() {
+    rule_log::resetForTest();
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    ASSERT_TRUE(vcaLogIsOn(0));
+  }
   // Everything the open log file holds ("" when the log is not open).
   std::string logText() const {
     std::ifstream in(rule_log::openFileName(), std::ios::binary);

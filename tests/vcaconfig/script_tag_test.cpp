@@ -108,16 +108,7 @@ std::vector<Tag> tagsOf(const Bytes& stream, uint32_t* version = nullptr) {
   return tags;
 }
 
-class ScriptTagLog : public LibraryLogTest {
- protected:
-  // A new, empty log file for the next case of a table.
-  void restartLog() {
-    rule_log::resetForTest();
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    ASSERT_TRUE(vcaLogIsOn(0));
-  }
-};
+using ScriptTagLog = LibraryLogTest;
 
 // ------------------------------------------------------------- PutREScript
 
