@@ -17,6 +17,17 @@ inline constexpr char kSimplifyPushLast[] = "ERROR VCDTrajectory push failed (2)
 inline constexpr char kExpandPushInserted[] = "ERROR VCDTrajectory push failed (3)\n";
 inline constexpr char kExpandPushKept[] = "ERROR VcdTrajectory push failed (4)\n";
 
+// Layer decoder: RTP intake and the stream buffer.
+inline constexpr char kUnknownPayloadType[] = "Unknown payload type %u\n";
+inline constexpr char kSequenceJump[] = "Sequence Number jum %u -> %u\n";  // new number, previous number
+inline constexpr char kBufferLimit[] = "Buffer limit reached\n";
+// Grid readers: columns, then rows.
+inline constexpr char kMotionMapDimensions[] = "motion map dimensions are incorrect X: %u, Y: %u\n";
+inline constexpr char kBlockTrackingDimensions[] = "block tracking map dimensions are incorrect X: %u, Y: %u\n";
+inline constexpr char kPolarTrackingDimensions[] =
+    "block tracking map polar dimensions are incorrect X: %u, Y: %u\n";
+inline constexpr char kIlluminationDimensions[] = "illumination map dimensions are incorrect X: %u, Y: %u\n";
+
 }  // namespace vcdcodec_texts
 
 // Object encoder.
@@ -52,6 +63,12 @@ inline constexpr Site kFaceDecoderFree{kDecoderFile, 560};
 // Object encoder on the heap (no factory makes one).
 inline constexpr Site kObjectEncoderAlloc{kEncoderFile, 486};
 inline constexpr Site kObjectEncoderFree{kEncoderFile, 486};
+// Layer decoders made by their factories.
+inline constexpr Site kLayerDecoderAlloc{kDecoderFile, 336};
+inline constexpr Site kLayerDecoderFree{kDecoderFile, 68};
+// A box list's extra array has no line of its own.
+inline constexpr Site kBoxListAlloc{kDecoderFile, 0};
+inline constexpr Site kBoxListFree{kDecoderFile, 0};
 
 // Alignment, tag and flags of these allocations.
 inline constexpr unsigned kAlignment = 8;
