@@ -6,16 +6,23 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/regular_file.h"
+#include "platform/win_string.h"
 
 namespace {
 
 constexpr char kRegistryVariable[] = "ZELMOV_REGISTRY";
+// Registry files larger than this are refused whole (the registry stays
+// empty): the few values the module reads take a few hundred bytes, and a
+// UTF-16 export of a large tree stays well inside.
+constexpr size_t kRegistryMaxFileSize = 1u << 20;
 
 struct Value {
   DWORD type = REG_NONE;
@@ -245,6 +252,32 @@ void parseFile(Registry& r, std::istream& in) {
   }
 }
 
+// The text of an export file as UTF-8. The registry editor writes UTF-16
+// with a byte-order mark (little-endian; big-endian is taken too); any other
+// file is 8-bit text, read as it stands.
+std::string exportText(const std::vector<char>& bytes) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const bool little = bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE;
+  const bool big = bytes.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF;
+  if (!little && !big) return std::string(bytes.begin(), bytes.end());
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  // After the mark; an odd last byte is no unit.
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    const unsigned first = byte(i), second = byte(i + 1);
+    units.push_back(static_cast<char16_t>(little ? first | (second << 8) : (first << 8) | second));
+  }
+  if (units.empty()) return std::string();
+  const int count = static_cast<int>(units.size());  // at most half the file cap
+  const int size = WideCharToMultiByte(CP_UTF8, 0, units.data(), count, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::string();
+  std::string text(static_cast<size_t>(size), '\0');
+  if (WideCharToMultiByte(CP_UTF8, 0, units.data(), count, text.data(), size, nullptr, nullptr) != size) {
+    return std::string();
+  }
+  return text;
+}
+
 void resetLocked(Registry& r) {
   r.keys.clear();
   r.values.clear();
@@ -256,8 +289,13 @@ void loadLocked(Registry& r) {
   resetLocked(r);
   const char* file = std::getenv(kRegistryVariable);
   if (file == nullptr || *file == '\0') return;
-  std::ifstream in(file, std::ios::binary);
-  if (in) parseFile(r, in);
+  // Only a regular file of bounded size: a FIFO would block the first
+  // registry call (and plug-in creation) for ever, /dev/zero grow one line
+  // until memory runs out.
+  std::vector<char> bytes;
+  if (!platformReadRegularFile(file, kRegistryMaxFileSize, bytes)) return;
+  std::istringstream in(exportText(bytes));
+  parseFile(r, in);
 }
 
 // Caller holds the mutex.

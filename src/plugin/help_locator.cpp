@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/regular_file.h"
 #include "platform/win_shell.h"
 #include "plugin/plugin_texts.h"
 
@@ -34,7 +35,9 @@ bool joinPath(cstring* out, const Parts&... parts) {
 bool canOpen(const cstring& path) {
   const cstring probe(path.replaceAll(cstring("\\", 1U), cstring("/", 1U)));
   if (probe.length() != path.length()) return false;
-  FILE* file = std::fopen(probe.c_str(), texts::kHelpOpenMode);
+  // Only a regular file counts: a FIFO of the candidate's name would block an
+  // ordinary open, and plug-in creation with it, for ever.
+  FILE* file = platformOpenRegularFile(probe.c_str());
   if (file == nullptr) return false;
   std::fclose(file);
   return true;

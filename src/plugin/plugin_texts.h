@@ -29,7 +29,6 @@ inline constexpr char kHelpCompiledSeparator[] = "\\";
 inline constexpr char kHelpCompiledJoin[] = "_";
 inline constexpr char kHelpCompiledSuffix[] = ".chm";
 inline constexpr char kHelpFallbackLanguage[] = "en";
-inline constexpr char kHelpOpenMode[] = "rt";
 inline constexpr WCHAR kHelpShellVerb[] = u"open";
 inline constexpr WCHAR kHelpTopicJoin[] = u"::/";
 

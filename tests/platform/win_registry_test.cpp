@@ -3,12 +3,15 @@
 #include "platform/win_registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+
+#include "support/fifo_guard.h"
 
 namespace {
 
@@ -146,6 +149,66 @@ TEST_F(RegistryFile, NoVariableOrMissingFileIsAnEmptyRegistry) {
   setenv("ZELMOV_REGISTRY", "/nonexistent/zelmov.reg", 1);
   platformRegistryReload();
   EXPECT_EQ(query(HKEY_CURRENT_USER, "Software\\Quelt\\VCA", "VcaLogLevel").status, ERROR_FILE_NOT_FOUND);
+}
+
+// An export as the registry editor writes it: UTF-16 with a byte-order mark.
+std::string utf16Export(const std::u16string& text, bool little) {
+  std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+  for (char16_t unit : text) {
+    const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+    bytes += little ? std::string{low, high} : std::string{high, low};
+  }
+  return bytes;
+}
+
+TEST_F(RegistryFile, Utf16ExportsReadAsThe8BitForm) {
+  const std::u16string text =
+      u"Windows Registry Editor Version 5.00\r\n\r\n"
+      u"[HKEY_CURRENT_USER\\Software\\Quelt\\VCA]\r\n"
+      u"\"VcaLogLevel\"=dword:00040008\r\n"
+      u"\"VcaLogPath\"=\"/tmp/zelmov logs\"\r\n"
+      u"\"Accented\"=\"caf\u00e9\"\r\n";
+  for (bool little : {true, false}) {
+    SCOPED_TRACE(little ? "little-endian" : "big-endian");
+    load(utf16Export(text, little));
+    Query q = query(HKEY_CURRENT_USER, "Software\\Quelt\\VCA", "VcaLogLevel");
+    ASSERT_EQ(q.status, ERROR_SUCCESS);
+    EXPECT_EQ(q.type, REG_DWORD);
+    EXPECT_EQ(q.data[2], 0x04);
+    q = query(HKEY_CURRENT_USER, "Software\\Quelt\\VCA", "VcaLogPath");
+    ASSERT_EQ(q.status, ERROR_SUCCESS);
+    EXPECT_STREQ(reinterpret_cast<char*>(q.data), "/tmp/zelmov logs");
+    // Text beyond ASCII arrives in UTF-8.
+    q = query(HKEY_CURRENT_USER, "Software\\Quelt\\VCA", "Accented");
+    ASSERT_EQ(q.status, ERROR_SUCCESS);
+    EXPECT_STREQ(reinterpret_cast<char*>(q.data), "caf\xC3\xA9");
+  }
+}
+
+// Files that are no regular file, or too large, leave the registry empty
+// without waiting or reading without end.
+TEST_F(RegistryFile, OnlyBoundedRegularFilesAreRead) {
+  const std::string line = "[HKEY_CURRENT_USER\\Software\\Quelt\\VCA]\n\"VcaLogLevel\"=dword:00000007\n";
+  const auto level = [] { return query(HKEY_CURRENT_USER, "Software\\Quelt\\VCA", "VcaLogLevel").status; };
+  // The cap is 1 MiB: a file of exactly that size is read, one byte more is not.
+  std::string padded = line + std::string((1u << 20) - line.size(), ';');
+  load(padded);
+  EXPECT_EQ(level(), ERROR_SUCCESS);
+  load(padded + ";");
+  EXPECT_EQ(level(), ERROR_FILE_NOT_FOUND);
+
+  for (const char* device : {"/dev/zero", "/dev/null", "/tmp"}) {
+    setenv("ZELMOV_REGISTRY", device, 1);
+    platformRegistryReload();
+    EXPECT_EQ(level(), ERROR_FILE_NOT_FOUND) << device;
+  }
+
+  const std::string fifo = path_ + ".fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  setenv("ZELMOV_REGISTRY", fifo.c_str(), 1);
+  EXPECT_TRUE(testsupport::returnsWithoutWaitingOn({fifo}, [] { platformRegistryReload(); }));
+  EXPECT_EQ(level(), ERROR_FILE_NOT_FOUND);
+  std::remove(fifo.c_str());
 }
 
 TEST(Registry, QueryRules) {

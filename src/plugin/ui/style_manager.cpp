@@ -10,10 +10,10 @@
 
 #include "foundation/text_buffer.h"
 #include "platform/gdiplus.h"
+#include "platform/regular_file.h"
 #include "platform/win_font.h"
 #include "platform/win_string.h"
 #include "plugin/plugin_texts.h"
-#include "plugin/ui/small_file.h"
 
 namespace {
 
@@ -272,7 +272,7 @@ void StyleManager::writeDefaultPalette(uint32_t background) {
 bool StyleManager::parseFile(const char* path) {
   lock::ScopedLock guard(&lock_);
   std::vector<char> bytes;
-  if (path == nullptr || !readSmallFile(nativePath(path).c_str(), kStyleMaxFileSize, bytes)) return false;
+  if (path == nullptr || !platformReadRegularFile(nativePath(path).c_str(), kStyleMaxFileSize, bytes)) return false;
   return parseText(bytes.data(), bytes.size());
 }
 

@@ -17,9 +17,9 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "platform/regular_file.h"
 #include "platform/win_string.h"
 #include "plugin/plugin_texts.h"
-#include "plugin/ui/small_file.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ const WCHAR* TranslationCatalog::lookup(const char* context, const WCHAR* source
 
 bool TranslationCatalog::parseFile(const char* path) {
   std::vector<char> bytes;
-  if (!readSmallFile(path, kTsMaxFileSize, bytes)) return false;
+  if (!platformReadRegularFile(path, kTsMaxFileSize, bytes)) return false;
   return parseText(bytes.data(), bytes.size());
 }
 

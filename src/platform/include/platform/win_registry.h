@@ -4,6 +4,10 @@
 // registry is empty. Nothing is read from a home folder. Key paths and value
 // names compare case-insensitively (ASCII), as on Windows.
 //
+// The file must be a regular file of at most 1 MiB (else the registry stays
+// empty), in 8-bit text or in UTF-16 with a byte-order mark, as the registry
+// editor writes it.
+//
 // File format (one item a line; ';' starts a comment line; a line ending in
 // '\' continues on the next line; a leading "REGEDIT4" or "Windows Registry
 // Editor ..." line is ignored):
