@@ -59,6 +59,11 @@ inline constexpr char kNoSpaceForRule[] = "no more space for ORVK2.0 rule %d\n";
 inline constexpr char kScriptDidNotFit[] = "script did not fit into configuration!\n";
 inline constexpr char kScriptEcho[] = "%s\n";
 
+// Motion script generation.
+inline constexpr char kUnknownEncoding[] = "Unknown encoding\n";
+inline constexpr char kUnknownCalibrationElement[] = "Unknown calibration element %u\n";
+inline constexpr char kNotConvertedTag[] = "Not converted tag %02x \n";
+
 }  // namespace vcaconfig_texts
 
 // Pieces of the rule-engine script language that the generators write, each
@@ -108,6 +113,27 @@ inline constexpr char kDirection[] = "Direction within (%.0f,%.0f)";
 inline constexpr char kVelocity[] = "Velocity within (%.2f,%.2f)";
 inline constexpr char kIsLoitering[] = "IsLoitering #%d";
 inline constexpr char kConditionTrue[] = "true";
+
+// The motion detector's script: the resolution line, then with a debounce
+// the field over the whole image (corners (0,0), (W,0), (W,H), (0,H) and
+// the debounce in seconds) and a task over it, else a task without field;
+// the size percentage goes in twice.
+inline constexpr char kResolutionLine[] = "Resolution := {Min(0,0) Max(%u,%u)};\n";
+inline constexpr char kMotionScriptWithField[] =
+    "Resolution := {Min(0,0) Max(%u,%u)};\n"
+    "Field #1 := { Point(%u, %u) Point(%u, %u) Point(%u, %u) Point(%u, %u) DebounceTime(%.2f) };\n"
+    "//@Task T:42 V:0 I:1 \"motion in field\" {\n"
+    "//[1.a=1;1.b=1;2.b=(g2:0,g3:100,h1:1,h2:%.2f,h3:100,v:1);]\n"
+    "MotionDetector #1 := { Size(%.2f,100) Field #1};\n"
+    "external SimpleState #1 := DetectedMotion #1;\n"
+    "//@}\n";
+inline constexpr char kMotionScript[] =
+    "Resolution := {Min(0,0) Max(%u,%u)};\n"
+    "//@Task T:42 V:0 I:1 \"motion in field\" {\n"
+    "//[1.a=;1.b=1;2.b=(g2:0,g3:100,h1:1,h2:%.2f,h3:100,v:1);]\n"
+    "MotionDetector #1 := { Size(%.2f,100)};\n"
+    "external SimpleState #1 := DetectedMotion #1;\n"
+    "//@}\n";
 
 }  // namespace vcaconfig_script
 

@@ -15,6 +15,7 @@
 #include "vcaconfig/config_encoder.h"
 #include "vcaconfig/vcaconfig_texts.h"
 #include "library_log_fixture.h"
+#include "stream_tags.h"
 
 namespace {
 
@@ -91,21 +92,9 @@ Bytes streamOf(const Bytes& blob) {
   return Bytes(blob.begin() + 8, blob.begin() + 8 + static_cast<std::ptrdiff_t>(length));
 }
 
-struct Tag {
-  uint16_t id;
-  Bytes payload;
-};
+using streamtags::Tag;
 std::vector<Tag> tagsOf(const Bytes& stream, uint32_t* version = nullptr) {
-  std::vector<Tag> tags;
-  C_VCAConfigDecoder d;
-  if (d.open(C_BitReader(stream.data(), static_cast<uint32_t>(stream.size())))) {
-    do {
-      const C_BitReader p = d.getPayload();
-      tags.push_back({d.getTagId(), Bytes(p.data(), p.data() + d.getFullLength())});
-    } while (d.nextTag());
-  }
-  if (version != nullptr) *version = d.getVersion();
-  return tags;
+  return streamtags::tagsOf(stream.data(), stream.size(), version);
 }
 
 using ScriptTagLog = LibraryLogTest;
