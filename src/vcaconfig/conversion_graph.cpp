@@ -142,6 +142,12 @@ uint32_t C_VCAConversionGraph::listReachable(uint32_t* out, uint32_t capacity) {
   return written;
 }
 
+VCAVersionId C_VCAConversionGraph::nextVersion(VCAVersionId version) const {
+  const uint8_t node = findNode(version);
+  if (node == kNone || node == target_ || nodes_[node].nextEdge == kNone) return 0;
+  return nodes_[edges_[nodes_[node].nextEdge].to].version;
+}
+
 bool C_VCAConversionGraph::runChecker(const Node& node, C_VCAConfigChameleon* config) {
   return node.checker == nullptr || node.checker->checkConfig(config);
 }

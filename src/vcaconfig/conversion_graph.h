@@ -74,6 +74,9 @@ class C_VCAConversionGraph : public C_VCAConfigVersionManager {
   [[nodiscard]] VCAVersionId nodeVersion(uint32_t index) const {
     return index < nodeCount_ ? nodes_[index].version : 0;
   }
+  // After a search: the version the walk goes to next from `version`; 0 when
+  // the walk ends there or the version has no node.
+  [[nodiscard]] VCAVersionId nextVersion(VCAVersionId version) const;
 
  private:
   static constexpr uint8_t kNone = 0xFF;

@@ -232,6 +232,10 @@ TEST_F(Graph, TheLastOutgoingEdgeThatTheMarkingExaminesIsTheOneTaken) {
   // the way examined last (through kB) overwrites the first.
   build({kA, kB, kC, kE}, {{kA, kB}, {kA, kC}, {kB, kE}, {kC, kE}});
   ASSERT_TRUE(graph.findConversionPath(kA, kE));
+  EXPECT_EQ(graph.nextVersion(kA), kB);
+  EXPECT_EQ(graph.nextVersion(kC), kE);
+  EXPECT_EQ(graph.nextVersion(kE), 0u) << "the walk ends at the target";
+  EXPECT_EQ(graph.nextVersion(kD), 0u) << "no node";
   EXPECT_TRUE(convert(kA));
   EXPECT_EQ(trace, (Trace{"check " + hex(kA), "convert " + hex(kA) + " " + hex(kB), "check " + hex(kB),
                           "convert " + hex(kB) + " " + hex(kE), "check " + hex(kE)}));
