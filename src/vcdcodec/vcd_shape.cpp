@@ -10,15 +10,15 @@
 
 namespace {
 
-// Two's complement arithmetic of the 32-bit sums: wraps instead of overflowing.
+// Two's complement arithmetic: wraps instead of overflowing.
 int32_t wrapAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
-int32_t wrapSub(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+int64_t wrapAdd64(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
-int32_t wrapMul(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+int64_t wrapMul64(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
 }
 
 bool below(const void* a, const void* b) { return std::less<const void*>()(a, b); }
@@ -60,6 +60,9 @@ VCDShape& VCDShape::operator=(const VCDShape& other) {
                                                                            : kVCDShapeSideBytes);
   // Same position over our own buffer (the skip fails only past the size).
   (void)sideWriter.skipBits(static_cast<uint32_t>(std::min<uint64_t>(other.sideWriter.bitPosition(), UINT32_MAX)));
+  m_twiceArea = other.m_twiceArea;
+  m_sumX = other.m_sumX;
+  m_sumY = other.m_sumY;
   area = other.area;
   centreX = other.centreX;
   centreY = other.centreY;
@@ -87,9 +90,11 @@ bool VCDShape::begin(int32_t x, int32_t y) {
   minX = maxX = x;
   minY = maxY = y;
   area = 0;
-  // The centroid sums start at the first point, not at 0.
-  centreX = x;
-  centreY = y;
+  centreX = 0;
+  centreY = 0;
+  m_twiceArea = 0;
+  m_sumX = 0;
+  m_sumY = 0;
   pointCount = 0;
   sideCount = 0;
   valid = false;
@@ -104,10 +109,16 @@ void VCDShape::accumulate(int32_t x, int32_t y) {
   ++pointCount;
   lastX = x;
   lastY = y;
-  const int32_t c = wrapSub(wrapMul(px, y), wrapMul(py, x));
-  area = wrapAdd(area, c);
-  centreX = wrapAdd(centreX, wrapMul(wrapAdd(px, x), c));
-  centreY = wrapAdd(centreY, wrapMul(wrapAdd(py, y), c));
+  // |px * y - py * x| < 2^63 for any 32-bit coordinates; the sums over 100
+  // edges stay exact for coordinates within +-2^17 (the encoder takes
+  // +-32767) and wrap beyond.
+  const int64_t c = static_cast<int64_t>(px) * y - static_cast<int64_t>(py) * x;
+  m_twiceArea = wrapAdd64(m_twiceArea, c);
+  m_sumX = wrapAdd64(m_sumX, wrapMul64(static_cast<int64_t>(px) + x, c));
+  m_sumY = wrapAdd64(m_sumY, wrapMul64(static_cast<int64_t>(py) + y, c));
+  area = static_cast<int32_t>(m_twiceArea);
+  centreX = static_cast<int32_t>(m_sumX);
+  centreY = static_cast<int32_t>(m_sumY);
   if (x < minX) {
     minX = x;
   } else if (x > maxX) {
@@ -137,21 +148,30 @@ bool VCDShape::close() {
 bool VCDShape::finish() {
   valid = pointCount > 2;
   if (!valid) return false;
-  const int32_t half = area / 2;  // |area| <= 2^30 afterwards
-  area = half;
+  const int64_t twice = m_twiceArea;
+  const uint64_t magnitude = twice < 0 ? 0 - static_cast<uint64_t>(twice) : static_cast<uint64_t>(twice);
+  const uint64_t half = magnitude / 2;
   if (half == 0) {
+    area = 0;
     centreX = minX;
     centreY = minY;
     return true;
   }
-  // Signed area: the walking direction cancels out in the quotient. Wide
-  // divisor: 6 * area does not fit 32 bits for large areas.
-  const int64_t divisor = 6 * static_cast<int64_t>(half);
-  centreX = static_cast<int32_t>(static_cast<int64_t>(centreX) / divisor);
-  centreY = static_cast<int32_t>(static_cast<int64_t>(centreY) / divisor);
+  // Signed area: the walking direction cancels out in the quotient. The
+  // centroid of a simple polygon lies inside its box, and truncating towards
+  // zero keeps it there.
+  constexpr int64_t kWideLimit = INT64_MAX / 3;
+  if (twice <= kWideLimit && twice >= -kWideLimit) {
+    centreX = static_cast<int32_t>(m_sumX / (3 * twice));
+    centreY = static_cast<int32_t>(m_sumY / (3 * twice));
+  } else {
+    // Only for wrapped sums of far-out coordinates: defined, not meaningful.
+    centreX = static_cast<int32_t>(m_sumX / twice / 3);
+    centreY = static_cast<int32_t>(m_sumY / twice / 3);
+  }
   anchorX = static_cast<int32_t>((static_cast<int64_t>(minX) + maxX) / 2);
   anchorY = maxY;
-  area = half < 0 ? -half : half;
+  area = half > static_cast<uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(half);
   return true;
 }
 

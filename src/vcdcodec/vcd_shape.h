@@ -6,9 +6,10 @@
 // Also the four routines that lay a property's bytes out as chunks with room
 // for chunk headers between them and gather them back.
 //
-// Coordinates come from outside bytes: every sum and product of the building
-// arithmetic wraps in 32 bits instead of overflowing, and the divisions are
-// guarded, so any input gives defined (if meaningless) figures.
+// The area and centroid are summed exactly, from 0, in 64 bits; coordinates
+// come from outside bytes, so for coordinates far beyond any the codec accepts
+// the sums wrap instead of overflowing and the divisions are guarded: any
+// input gives defined (if meaningless) figures.
 #pragma once
 #include <cstdint>
 
@@ -35,7 +36,7 @@ class VCDShape {
   VCDShape& operator=(const VCDShape& other);
 
   // Starts a polygon at (x, y): first := last := (x, y), the box is that point,
-  // area 0, centre sums (x, y), no points, side count 0, not valid, side writer
+  // area and centre sums 0, no points, side count 0, not valid, side writer
   // rewound. Always true.
   bool begin(int32_t x, int32_t y);
   // False, leaving the shape unchanged, when 100 points are stored; otherwise
@@ -46,8 +47,11 @@ class VCDShape {
   // Stores the first point once more (when there is room) and then finishes;
   // finish runs even when the store failed. True when both succeeded.
   [[nodiscard]] bool close();
-  // Derives area, centre and anchor from the sums. False (valid stays false,
-  // the other figures as accumulated) with two stored points or fewer.
+  // Derives the figures from the exact sums: centre = sum / (3 x twice the
+  // signed area), truncated towards zero (so it stays inside the box), area =
+  // |twice the area| / 2, anchor. An area of 0 puts the centre at the box's
+  // corner and leaves the anchor. False (valid stays false, the other figures
+  // as accumulated) with two stored points or fewer.
   [[nodiscard]] bool finish();
 
   // Box against the rectangle x0..x1, y0..y1, borders included.
@@ -68,6 +72,8 @@ class VCDShape {
   // Fields in the codec's order; the object codec reads and fills them directly.
   unsigned char sideBuffer[kVCDShapeSideBytes] = {};
   C_BitWriter sideWriter;
+  // While building: the low 32 bits of twice the signed area and of the
+  // centroid sums; after finish: the area and the centre.
   int32_t area = 0;
   int32_t centreX = 0;
   int32_t centreY = 0;
@@ -89,6 +95,11 @@ class VCDShape {
 
  private:
   void accumulate(int32_t x, int32_t y);
+
+  // The exact sums behind area and centre while building (see above).
+  int64_t m_twiceArea = 0;
+  int64_t m_sumX = 0;
+  int64_t m_sumY = 0;
 };
 
 // Lays n bytes of src out at dst as pieces of `chunk` bytes, each followed by

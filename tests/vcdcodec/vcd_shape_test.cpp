@@ -34,8 +34,11 @@ TEST(VCDShape, SquareFiguresEitherWay) {
       {"clockwise", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 100, 5, 5, 0, 0, 10, 10, 5, 10},
       // The sign is dropped only after the centre division.
       {"counter-clockwise", {{0, 0}, {0, 10}, {10, 10}, {10, 0}}, 100, 5, 5, 0, 0, 10, 10, 5, 10},
-      // Sums start at the first point: (10, 20) adds 10/600 and 20/600, cut away.
       {"translated", {{10, 20}, {20, 20}, {20, 30}, {10, 30}}, 100, 15, 25, 10, 20, 20, 30, 15, 30},
+      // Twice the area is 9: the centre divides by 27, not by 6 x the cut area
+      // 4, and the sums start at 0, so the centre (101, 101) lies in the box.
+      {"small triangle", {{100, 100}, {103, 100}, {100, 103}}, 4, 101, 101, 100, 100, 103, 103, 101, 103},
+      {"small triangle the other way", {{100, 100}, {100, 103}, {103, 100}}, 4, 101, 101, 100, 100, 103, 103, 101, 103},
       {"negative", {{-30, -30}, {-10, -30}, {-10, -10}, {-30, -10}}, 400, -20, -20, -30, -30, -10, -10, -20, -10},
       {"triangle", {{0, 0}, {12, 0}, {0, 12}}, 72, 4, 4, 0, 0, 12, 12, 6, 12},
   };
@@ -121,7 +124,7 @@ TEST(VCDShape, HundredPointsThenRefused) {
 }
 
 TEST(VCDShape, ExtremeCoordinatesStayDefined) {
-  // Sums wrap in 32 bits instead of overflowing; the figures are meaningless
+  // Sums wrap instead of overflowing; the figures are meaningless
   // but the checks answer and nothing traps (the sanitizer build checks).
   VCDShape s;
   ASSERT_TRUE(buildClosed(s, {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}}));
