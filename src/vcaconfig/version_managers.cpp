@@ -2,6 +2,7 @@
 #include "vcaconfig/version_managers.h"
 
 #include "vcaconfig/configuration.h"
+#include "vcaconfig/tag_list_editing.h"
 
 namespace {
 
@@ -9,7 +10,8 @@ namespace {
 // configuration.
 bool stampPart1(C_VCAConfigChameleon* config, VCAVersionId version) {
   if (config == nullptr || config->split() == nullptr) return false;
-  return vca_version::write(version, config->split()->part1().data(), C_VCAContainer::kSize);
+  tag_list::stampVersion(config->split()->part1().data(), version);
+  return true;
 }
 
 uint32_t listTarget(VCAVersionId target, uint32_t* out, uint32_t capacity) {
