@@ -72,7 +72,8 @@ TEST(CheckerTables, DefaultTagsAreCompleteShortFormTags) {
   // D1: tag 8, 123 payload bytes: a 15-byte head, 107 x FF, C0.
   const std::vector<uint8_t> d1 = defaultBytes(1);
   ASSERT_EQ(d1.size(), 4u + 123u);
-  EXPECT_EQ(std::vector<uint8_t>(d1.begin(), d1.begin() + 8), (std::vector<uint8_t>{0x00, 0x08, 0x00, 0x7B, 0x00, 0xB0, 0x00, 0x90}));
+  EXPECT_EQ(std::vector<uint8_t>(d1.begin(), d1.begin() + 8),
+            (std::vector<uint8_t>{0x00, 0x08, 0x00, 0x7B, 0x00, 0xB0, 0x00, 0x90}));
   EXPECT_EQ(d1[4 + 14], 0x06);
   EXPECT_EQ(d1[4 + 15], 0xFF);
   EXPECT_EQ(d1[4 + 121], 0xFF);
