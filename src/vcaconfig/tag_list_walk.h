@@ -57,8 +57,9 @@ class TagWalk {
 
   // Offset behind the last tag (the end tag's place); 0 without a list.
   [[nodiscard]] uint32_t end() const { return end_; }
-  // The decoder on the tag last delivered (for its typed readers).
-  [[nodiscard]] const C_VCAConfigDecoder& decoder() const { return decoder_; }
+  // A copy of the decoder on the tag last delivered, for its typed readers;
+  // it reads the part's bytes, so it is used before the part changes.
+  [[nodiscard]] C_VCAConfigDecoder decoder() const { return decoder_; }
 
  private:
   const unsigned char* part_;

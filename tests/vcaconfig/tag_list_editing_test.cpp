@@ -20,16 +20,7 @@ using tagpart::counting;
 using tagpart::HeapPart;
 using tagpart::kPart;
 using tagpart::layout;
-
-// `before` with the version and `list` (tags and whatever follows them)
-// written over its start: what an edit that leaves the bytes behind the new
-// end tag alone produces.
-Bytes overlay(const Bytes& before, const Blob& list, uint32_t version = tagpart::kVersion) {
-  Bytes out = before;
-  const Bytes head = Blob().u32(version).append(list).vec();
-  std::copy(head.begin(), head.end(), out.begin());
-  return out;
-}
+using tagpart::overlay;
 
 // The ids and payload lengths the decoder yields.
 std::vector<std::pair<uint16_t, uint32_t>> walk(const Bytes& part) {

@@ -25,6 +25,16 @@ inline Bytes layout(const Blob& tags, uint32_t size = kPart, uint32_t version = 
   return out;
 }
 
+// `before` with the version and `list` (tags and whatever follows them)
+// written over its start: what an edit that leaves the bytes behind the new
+// end tag alone produces.
+inline Bytes overlay(const Bytes& before, const Blob& list, uint32_t version = kVersion) {
+  Bytes out = before;
+  const Bytes head = Blob().u32(version).append(list).vec();
+  for (size_t i = 0; i < head.size() && i < out.size(); ++i) out[i] = head[i];
+  return out;
+}
+
 // A payload of n bytes 1, 2, 3, ... (so moved bytes can be told apart).
 inline Bytes counting(uint32_t n, uint8_t first = 1) {
   Bytes out(n);
