@@ -12,6 +12,7 @@
 // A buffer that cannot be had leaves a constructed string empty.
 #pragma once
 #include <concepts>
+#include <cstdarg>
 #include <cstdint>
 
 #include "foundation/smartm_ptr.h"
@@ -85,6 +86,17 @@ class cwstring : public smartm_ptr<WCHAR> {
   // this := this + other; returns a share of this string. When the joined
   // buffer cannot be had the text stays as it was.
   cwstring append(const cwstring& other);
+  // In-place printf-style append behind the text (writing into a buffer that
+  // copies may share), in the current locale. False when capacity is 0, the
+  // room (capacity - length) is below 2, the output is empty or longer than
+  // room - 1 units, or the format is refused; the text is then unchanged.
+  // Conversions: d i u o x X (modifiers hh h l ll z), f F e E g G a A
+  // (double; l allowed), c (one UTF-16 unit), s and ls (a UTF-16 text), hs (a
+  // UTF-8 text), each with flags "-+ #0" and a width and precision of at most
+  // three digits; a null text reads "(null)"; %% is a '%'. %n, '*' and every
+  // other conversion or modifier refuse the format.
+  [[nodiscard]] bool appendFormat(const WCHAR* format, ...);
+  [[nodiscard]] bool appendFormatV(const WCHAR* format, va_list args);
 
   // Searches answer size() when they find nothing.
   [[nodiscard]] uint32_t findChar(WCHAR unit, unsigned from) const;
