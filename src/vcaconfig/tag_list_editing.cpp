@@ -79,6 +79,15 @@ uint32_t compact(unsigned char* part, uint32_t size, Decide decide) {
   return write;
 }
 
+// appendTags with the list end already known.
+bool appendAt(unsigned char* part, uint32_t size, uint32_t end, const unsigned char* bytes, uint32_t count) {
+  const uint32_t room = size - end;
+  if (room < kEndTagSize || count > room - kEndTagSize) return false;
+  if (count != 0) std::memmove(part + end, bytes, count);
+  std::memset(part + end + count, 0, kEndTagSize);
+  return true;
+}
+
 }  // namespace
 
 uint32_t listEnd(const unsigned char* part, uint32_t size) { return detail::walkToEnd(part, size); }
@@ -90,12 +99,7 @@ void stampVersion(unsigned char* part, VCAVersionId version) {
 bool appendTags(unsigned char* part, uint32_t size, const unsigned char* bytes, uint32_t count) {
   if (bytes == nullptr && count != 0) return false;
   const uint32_t end = listEnd(part, size);
-  if (end == 0) return false;
-  const uint32_t room = size - end;
-  if (room < kEndTagSize || count > room - kEndTagSize) return false;
-  if (count != 0) std::memmove(part + end, bytes, count);
-  std::memset(part + end + count, 0, kEndTagSize);
-  return true;
+  return end != 0 && appendAt(part, size, end, bytes, count);
 }
 
 bool appendTag(unsigned char* part, uint32_t size, const unsigned char* tag) {
@@ -111,10 +115,14 @@ bool copyTags(unsigned char* target, uint32_t targetSize, const unsigned char* s
   // not walked again.
   TagWalk walk(source, listEnd(source, sourceSize));
   TagSpan tag;
+  uint32_t end = 0;  // the target's, found at the first copy
   while (walk.next(tag)) {
     for (uint32_t i = 0; i < idCount; ++i) {
       if (ids[i] != tag.id) continue;
-      if (!appendTags(target, targetSize, source + tag.offset, tag.extent)) return false;
+      if (end == 0) end = listEnd(target, targetSize);
+      // A copied tag is whole, so the list then ends behind it.
+      if (end == 0 || !appendAt(target, targetSize, end, source + tag.offset, tag.extent)) return false;
+      end += tag.extent;
     }
   }
   return true;
@@ -137,6 +145,9 @@ void shortenTags(unsigned char* part, uint32_t size, const TagLength* pairs, uin
       what.cut = true;
       what.length = pairs[i].length;
     }
+    // An empty tag 0 reads as the end tag and would hide every tag behind
+    // it: a tag 0 cut to nothing is dropped instead.
+    if (what.cut && what.length == 0 && tag.id == kTagEnd) what.keep = false;
     return what;
   });
 }

@@ -73,7 +73,8 @@ void removeTags(unsigned char* part, uint32_t size, const uint16_t* ids, uint32_
 // Every tag whose id matches a pair (the last matching pair counts) keeps the
 // first `length` bytes of its payload, never more than it has, and is
 // rewritten with a 4-byte header of that length; other tags move down
-// unchanged; the end tag is renewed.
+// unchanged; the end tag is renewed. A tag 0 cut to length 0 is removed, as
+// it would read as the end tag.
 void shortenTags(unsigned char* part, uint32_t size, const TagLength* pairs, uint32_t pairCount);
 
 // Replaces every tag `id` by one tag {id; length; bytes}, at the end of the

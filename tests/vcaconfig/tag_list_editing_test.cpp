@@ -128,6 +128,9 @@ TEST(TagListShorten, Cases) {
       {"to nothing", Blob().tag(9, {1, 2, 3}).end(), {{9, 0}}, Blob().tag(9, {}).end()},
       {"every tag of the id", Blob().tag(9, {1, 2, 3}).tag(13, {6}).tag(9, {7, 8}).end(), {{9, 1}},
        Blob().tag(9, {1}).tag(13, {6}).tag(9, {7}).end()},
+      // An empty tag 0 would read as the end tag and hide tag 13.
+      {"a tag 0 cut to nothing goes", Blob().tag(0, {1, 2, 3, 4}).tag(13, {6}).end(), {{0, 0}},
+       Blob().tag(13, {6}).end()},
       {"a long-form tag gets a short header", Blob().u16(8).u32(0x80000005).u32(0x01020304).u8(5).end(), {{8, 3}},
        Blob().tag(8, {1, 2, 3}).end()},
   };
