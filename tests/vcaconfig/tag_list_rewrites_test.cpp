@@ -177,6 +177,8 @@ TEST(TagListRewrites, BuildTag18FromTag1) {
            Blob().tag(18, {0x02}).end()},
           {"without tag 0 and tag 8 tag 1 is lost", Blob().tag(1, tag1).tag(9, {1}).end(), false,
            Blob().tag(9, {1}).end()},
+          {"a short tag 0 alone gives no grid", Blob().tag(0, {1, 2, 3, 4}).tag(1, tag1).end(), false,
+           Blob().tag(0, {1, 2, 3, 4}).end()},
           {"a short tag 8 alone gives no grid", Blob().tag(8, Bytes(10, 0)).tag(1, tag1).end(), false,
            Blob().tag(8, Bytes(10, 0)).end()},
           {"a tag 1 shorter than its head is lost", Blob().tag(8, tag8).tag(1, {0x05, 0x41, 0x42}).end(), false,
@@ -194,7 +196,7 @@ TEST(TagListRewrites, BuildTag18FromTag1) {
 // Each byte-level rewrite at its largest accepted payload and at the lengths
 // where a work area of 128 bytes for the whole tag would have overflowed.
 TEST(TagListRewrites, ByteRewritesAtTheirWorkAreaLimits) {
-  for (const uint32_t n : {123u, 124u, 125u, 128u, 129u}) {
+  for (const uint32_t n : {123u, 124u, 125u, 126u, 128u, 129u}) {
     SCOPED_TRACE("payload " + std::to_string(n));
     const bool fits = n <= tag_list::kSmallTagMax;
 
@@ -294,6 +296,16 @@ TEST(TagListRewrites, RegridTagsCarriesTheCellsOver) {
   EXPECT_EQ(tagsOf(part.bytes()), (std::vector<Tag>{{9, {1}},
                                                     {8, tag8Over(33, 26, back)},
                                                     {18, tag18Over(33, 26, back)}}));
+}
+
+TEST(TagListRewrites, RegridTagsWithTheLongestNameOnTheLargestGrid) {
+  // 38 x 28 cells (family 7, format 4, revision 2) behind a 255-byte name.
+  const Bytes head = Bytes{0xFF} + counting(255) + Bytes{0x32, 0x02, 0x58, 0x32};
+  HeapPart part(layout(Blob().tag(18, head + Bytes{2, 2, 0x50}).end()));
+  ASSERT_TRUE(tag_list::regridTags(part.data(), part.size(), 0x00070402));
+  const auto set = [](uint32_t c, uint32_t r) { return c < 2 && r < 2 ? c == 1 : true; };
+  EXPECT_EQ(tagsOf(part.bytes()),
+            (std::vector<Tag>{{18, head + Bytes{38, 28} + maskBits(38, 28, set) + Bytes{8, 8, 8, 8}}}));
 }
 
 TEST(TagListRewrites, RegridTagsRefusesATagThatDoesNotRead) {
