@@ -15,6 +15,7 @@
 #include "support/vcd_stream_builder.h"
 #include "test_node_pool.h"
 #include "vcdcodec/vcd_layer_decoder.h"
+#include "vcdcodec/vcd_object_decoder.h"
 #include "vcdcodec/vcd_trajectory_coding.h"
 
 // The replacements pair malloc with free; GCC cannot see that through the
@@ -56,6 +57,7 @@ struct Results {
   VCDMotionMap motion;
   VCDBlockTrackingMap tracking;
   VCDBoxList boxes;
+  VCDShape shape;
   uint16_t value = 0, width = 0, height = 0;
   uint32_t alarm = 0;
 };
@@ -95,6 +97,18 @@ TEST(VCDStreamAllocation, SteadyStateDecodingAllocatesNothing) {
   auto results = std::make_unique<Results>();
   TestNodePool pool(64);
   VCDTrajectory trajectory(&pool);
+  std::unique_ptr<C_VCDObjectDecoder> objects(createVCDObjectDecoder());
+  ASSERT_NE(objects, nullptr);
+  // An object record: every property through its getter.
+  auto readObject = [&] {
+    bool whole = true;
+    for (bool more = objects->open(decoder->recordBytes(), decoder->getRecordSize()); more;
+         more = objects->readChunks()) {
+      uint16_t a = 0, b = 0;
+      whole = whole && (objects->readProperty1(a, b) || objects->readShape(results->shape));
+    }
+    return whole && objects->getErrorFlags() == kVCDObjectErrorEnd;
+  };
 
   auto pass = [&](uint16_t sequence) {
     int records = 0, read = 0;
@@ -110,7 +124,7 @@ TEST(VCDStreamAllocation, SteadyStateDecodingAllocatesNothing) {
         read += decoder->readType1(r.value, r.width, r.height) || decoder->readMotionMap(r.motion) ||
                 decoder->readType5Mask(r.alarm) || decoder->readBoxes74(r.boxes) ||
                 decoder->readBlockTrackingMap(r.tracking) || decoder->readTrajectories(trajectory) ||
-                decoder->getRecordType() == 4;
+                (decoder->getRecordType() == 4 && readObject());
       }
     }
     EXPECT_EQ(read, records);
