@@ -161,6 +161,10 @@ inline constexpr Site kDecoderFree{kDecoderFile, 68};
 inline constexpr Site kEncoderAlloc{kEncoderFile, 47};
 inline constexpr Site kEncoderFree{kEncoderFile, 54};
 
+// The built-in conversion graph made for a plug-in object.
+inline constexpr Site kVersionManagerAlloc{kManagerFile, 3360};
+inline constexpr Site kVersionManagerFree{kManagerFile, 3360};
+
 // Shape items of the shape-list tag (32).
 inline constexpr Site kShapeItemAlloc{kConfigFile, 1412};
 inline constexpr Site kShapeItemFree{kConfigFile, 1398};
