@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "foundation/foundation_texts.h"
@@ -24,7 +25,11 @@ struct RuleLogState {
 };
 
 RuleLogState& state() {
-  static RuleLogState* s = new RuleLogState;  // never destroyed: the stream stays open to the end
+  // Never destroyed: the stream stays open to the end. Built in the module's
+  // own storage rather than on the heap, so a host that unloads the module is
+  // left with no block that nothing refers to.
+  alignas(RuleLogState) static unsigned char storage[sizeof(RuleLogState)];
+  static RuleLogState* s = new (storage) RuleLogState;
   return *s;
 }
 
