@@ -8,6 +8,7 @@
 #include "foundation/registry_settings.h"
 #include "platform/win_time.h"
 #include "plugin/plugin_texts.h"
+#include "vcaconfig/conversion_graph_wrapper.h"
 #include "vcaconfig/version_manager.h"
 
 namespace ZelmovPlus {
@@ -44,6 +45,9 @@ Plugin::Plugin(const char* folder, const char* language, RepaintCallback repaint
   lock::ScopedLock guard(&lock_);
   searchLayer_ = -1;
   propertyPanel_ = nullptr;
+  // Null when no memory is left: conversions then fail and "canConvertFrom"
+  // lists the current id alone.
+  versionManager_ = createVCAConfigVersionManager();
   (void)setAlgorithm(kInitialAlgorithm, nullptr, 0);
   // Null texts from the host are empty ones: without a folder nothing is searched.
   helpLocator_.locate(cstring(folder != nullptr ? folder : "", folder != nullptr ? std::strlen(folder) : 0U),

@@ -54,10 +54,10 @@ Blob blockBlob() {
   return blob;
 }
 
-// A new-layout motion configuration of version 0x7A510008 in the plug-in's
-// own record order, so that it comes back byte for byte.
+// A new-layout motion configuration of `version` (0x7A510008 by default) in
+// the plug-in's own record order, so that it comes back byte for byte.
 Blob motionBlob(uint8_t option = 0x21, uint16_t threshold = 1000, uint16_t minimum = 6, uint16_t width = 176,
-                uint16_t height = 144) {
+                uint16_t height = 144, uint32_t version = 0x7A510008) {
   Blob blockMask = fullMask(33, 26);
   std::vector<uint8_t> cells = blockMask.vec();
   cells[3] = 0x0F;  // a few cells out of the alarm area
@@ -65,7 +65,7 @@ Blob motionBlob(uint8_t option = 0x21, uint16_t threshold = 1000, uint16_t minim
   std::vector<uint8_t> detector = detectorMask.vec();
   detector[10] = 0x00;
   return Blob()
-      .u32(0x7A510008)
+      .u32(version)
       .record(8, Blob()
                      .u16(width)      // image width
                      .u16(height)     // image height
@@ -169,7 +169,8 @@ TEST_F(HostConfig, BlockFormatWithoutConversion) {
   EXPECT_EQ(answerOf(plugin).id, 2u);
 }
 
-TEST_F(HostConfig, BlockFormatNeedingAConversionFailsWithoutAVersionManager) {
+TEST_F(HostConfig, BlockFormatNeedingAConversionFails) {
+  // The block format's version 0x7A510003 has no node in the conversion graph.
   const Answer before = answerOf(plugin);
   const Blob blob = blockBlob();
   EXPECT_EQ(plugin->setConfiguration(0x7A510008, blob.data(), blob.length()), -1);
@@ -226,6 +227,22 @@ TEST_F(HostConfig, BlockAlgorithmTwoTakesTheBlockFormatAsItsOwn) {
   ASSERT_EQ(selected.id, 2u);
   ASSERT_EQ(plugin->setConfiguration(2, selected.bytes.data(), selected.length), 0);
   EXPECT_EQ(answerOf(plugin), selected);
+}
+
+TEST_F(HostConfig, AnOlderMotionVersionConvertsAlongARestampingEdge) {
+  // 0x7A510006 to the current 0x7A510008: the checkers of both versions find
+  // nothing to repair, so only the version changes.
+  const Blob six = motionBlob(0x21, 1000, 6, 176, 144, 0x7A510006);
+  ASSERT_EQ(plugin->setConfiguration(0x7A510008, six.data(), six.length()), 0);
+  const Answer answer = answerOf(plugin);
+  EXPECT_EQ(answer.id, 0x7A510008u);
+  EXPECT_EQ(answer.bytes, motionBlob().vec());
+  // No way back down, and none from a version whose converter is not there.
+  const Blob nine = motionBlob(0x21, 1000, 6, 176, 144, 0x7A510009);
+  EXPECT_EQ(plugin->setConfiguration(0x7A510008, nine.data(), nine.length()), -1);
+  const Blob four = motionBlob(0x21, 1000, 6, 176, 144, 0x7A510004);
+  EXPECT_EQ(plugin->setConfiguration(0x7A510008, four.data(), four.length()), -1);
+  EXPECT_EQ(answerOf(plugin), answer);
 }
 
 TEST_F(HostConfig, SmallBuffers) {

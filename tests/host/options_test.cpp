@@ -3,6 +3,7 @@
 // through the settings callback.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -48,8 +49,10 @@ TEST_F(HostOptions, AnswersOfAFreshPlugin) {
             "<alarm><start>0.000</start><end>0.000</end><info>ZELMOV+</info><id>-1</id><text>ZELMOV+</text></alarm>");
   EXPECT_EQ(option("searchlayer"), "10");
   EXPECT_EQ(option("info"), "<info><search layer='10' pre='20' post='20'/><config motion='1'/></info>");
-  EXPECT_EQ(plugin->getOption("canConvertFrom", nullptr, 0), 11);
-  EXPECT_EQ(option("canConvertFrom"), "0x7a510008");
+  // The versions that convert to 0x7A510008, in the graph's node order, and
+  // the size for one more.
+  EXPECT_EQ(plugin->getOption("canConvertFrom", nullptr, 0), 55);
+  EXPECT_EQ(option("canConvertFrom"), "0x7a510004|0x7a510005|0x7a510006|0x7a510008");
   EXPECT_EQ(plugin->getOption("unknown", nullptr, 0), 0);
   char out[4] = {'#', '#', '#', '#'};
   EXPECT_EQ(plugin->getOption("unknown", out, 4), 0);
@@ -108,7 +111,18 @@ TEST_F(HostOptions, AlgorithmDependentAnswers) {
   EXPECT_EQ(option("searchlayer"), "1");
   ASSERT_EQ(plugin->setConfiguration(0x7A510005, nullptr, 0), 0);
   EXPECT_EQ(option("info"), "<info><search layer='1' pre='0' post='0'/><config motion='1'/></info>");
-  EXPECT_EQ(option("canConvertFrom"), "0x7a510005");
+  EXPECT_EQ(option("canConvertFrom"), "0x7a510004|0x7a510005");
+  // Ids without a node in the graph list only themselves, whatever an
+  // earlier answer marked.
+  for (const uint32_t id : {0x7A510003u, 2u, 0x7A510F08u, 0x7A510F09u}) {
+    ASSERT_EQ(plugin->setConfiguration(id, nullptr, 0), 0);
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "0x%08x", id);
+    EXPECT_EQ(plugin->getOption("canConvertFrom", nullptr, 0), 11);
+    EXPECT_EQ(option("canConvertFrom"), expected);
+  }
+  ASSERT_EQ(plugin->setConfiguration(0x7A510F0B, nullptr, 0), 0);
+  EXPECT_EQ(plugin->getOption("canConvertFrom", nullptr, 0), 11 * 16);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The plug-in object's configuration exchange with a fake version manager:
 // the conversion's source and target, decoding of the converted part, the
-// format chosen by the received bytes, and failures that change nothing.
+// format chosen by the received bytes, and failures that change nothing; and
+// with the built-in graph or none at all.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -87,7 +88,32 @@ class PluginConfig : public ::testing::Test {
   std::unique_ptr<Plugin> plugin = std::make_unique<Plugin>(nullptr, nullptr, noRepaint, nullptr, nullptr);
 };
 
-TEST_F(PluginConfig, StartsWithoutAVersionManager) { EXPECT_EQ(plugin->versionManager(), nullptr); }
+TEST_F(PluginConfig, StartsWithTheBuiltInGraph) {
+  ASSERT_NE(plugin->versionManager(), nullptr);
+  // 0x7A510006 to 0x7A510008 restamps part 1.
+  const Blob six = motionBlob(0x7A510006, 20, 16, 700);
+  ASSERT_EQ(plugin->setConfiguration(0x7A510008, six.data(), six.length()), 0);
+  EXPECT_EQ(plugin->currentAlgorithmId(), 0x7A510008u);
+  EXPECT_EQ(plugin->blockConfig().columns, 20);
+}
+
+TEST(PluginWithoutVersionManager, NoMemoryForTheGraphLeavesConversionsFailing) {
+  tracked::failAfter(0);
+  auto plugin = std::make_unique<Plugin>(nullptr, nullptr, noRepaint, nullptr, nullptr);
+  tracked::failAfter(-1);
+  ASSERT_EQ(plugin->versionManager(), nullptr);
+  EXPECT_EQ(plugin->currentAlgorithmId(), 0x7A510008u);
+  const Blob six = motionBlob(0x7A510006, 20, 16, 700);
+  EXPECT_EQ(plugin->setConfiguration(0x7A510008, six.data(), six.length()), -1);
+  char answer[64] = {};
+  EXPECT_EQ(plugin->getOption("canConvertFrom", nullptr, 0), 11);
+  EXPECT_EQ(plugin->getOption("canConvertFrom", answer, sizeof answer), 10);
+  EXPECT_STREQ(answer, "0x7a510008");
+  // A configuration of the current version needs no manager.
+  const Blob eight = motionBlob(0x7A510008, 12, 10, 600);
+  EXPECT_EQ(plugin->setConfiguration(0x7A510008, eight.data(), eight.length()), 0);
+  EXPECT_EQ(plugin->blockConfig().columns, 12);
+}
 
 TEST_F(PluginConfig, ConvertsToTheCurrentIdAndDecodesTheConvertedPart) {
   // The host sends an old version; the manager turns part 1 into a 20 x 16

@@ -59,7 +59,7 @@ TEST(PluginOptions, SizesForANullBuffer) {
     int size;
   };
   const Case cases[] = {
-      {"alarmStateInfo", 121}, {"searchlayer", 3}, {"info", 83}, {"canConvertFrom", 11},
+      {"alarmStateInfo", 121}, {"searchlayer", 3}, {"info", 83}, {"canConvertFrom", 55},
       {"helpPath", 0},  // the path's length: empty before the help locator has searched
       {"unknown", 0},   {"SearchLayer", 0},      {"", 0},        {nullptr, 0},
   };
@@ -112,24 +112,24 @@ TEST(PluginOptions, DefaultLayerAndPrePostFollowTheAlgorithm) {
     uint32_t id;
     const char* layer;
     const char* info;
+    const char* convertibleFrom;
   };
   const Case cases[] = {
-      {0x7A510004, "1", "<info><search layer='1' pre='0' post='0'/><config motion='1'/></info>"},
-      {0x7A510005, "1", "<info><search layer='1' pre='0' post='0'/><config motion='1'/></info>"},
-      {0x7A510006, "10", "<info><search layer='10' pre='20' post='20'/><config motion='1'/></info>"},
-      {0x7A510F09, "10", "<info><search layer='10' pre='20' post='20'/><config motion='1'/></info>"},
-      {2, "1", "<info><search layer='1' pre='0' post='0'/><config motion='1'/></info>"},
+      {0x7A510004, "1", "<info><search layer='1' pre='0' post='0'/><config motion='1'/></info>", "0x7a510004"},
+      {0x7A510005, "1", "<info><search layer='1' pre='0' post='0'/><config motion='1'/></info>",
+       "0x7a510004|0x7a510005"},
+      {0x7A510006, "10", "<info><search layer='10' pre='20' post='20'/><config motion='1'/></info>",
+       "0x7a510004|0x7a510005|0x7a510006"},
+      // No node in the graph: the id alone.
+      {0x7A510F09, "10", "<info><search layer='10' pre='20' post='20'/><config motion='1'/></info>", "0x7a510f09"},
+      {2, "1", "<info><search layer='1' pre='0' post='0'/><config motion='1'/></info>", "0x00000002"},
   };
   for (const Case& c : cases) {
     auto plugin = makePlugin();
     ASSERT_EQ(plugin->setConfiguration(c.id, nullptr, 0), 0) << std::hex << c.id;
     EXPECT_EQ(text(*plugin, "searchlayer"), c.layer) << std::hex << c.id;
     EXPECT_EQ(text(*plugin, "info"), c.info) << std::hex << c.id;
-    EXPECT_EQ(text(*plugin, "canConvertFrom"), [&] {
-      char id[16];
-      std::snprintf(id, sizeof id, "0x%08x", c.id);
-      return std::string(id);
-    }()) << std::hex << c.id;
+    EXPECT_EQ(text(*plugin, "canConvertFrom"), c.convertibleFrom) << std::hex << c.id;
   }
 }
 
@@ -213,6 +213,7 @@ class FakeVersionManager final : public C_VCAConfigVersionManager {
 
 TEST(PluginOptionsCanConvertFrom, WithoutConversionsTheCurrentIdAlone) {
   auto plugin = makePlugin();
+  plugin->setVersionManager(nullptr);
   EXPECT_EQ(plugin->getOption("canConvertFrom", nullptr, 0), 11);
   EXPECT_EQ(text(*plugin, "canConvertFrom"), "0x7a510008");
   // A manager that reports none gives the same answer.
