@@ -84,23 +84,37 @@ void TranslationCatalog::setLanguage(std::string_view language) {
 }
 
 void TranslationCatalog::clear() {
+  lock::ScopedLock guard(&lock_);
   contexts_.clear();
   resetLanguage();
 }
 
 void TranslationCatalog::resetLanguage() {
+  lock::ScopedLock guard(&lock_);
   language_[0] = '\0';
   loadedKey_.clear();
 }
 
+void TranslationCatalog::copyLanguage(char (&out)[kTsLanguageLength + 1]) const {
+  lock::ScopedLock guard(&lock_);
+  std::memcpy(out, language_, sizeof out);
+}
+
+size_t TranslationCatalog::contextCount() const {
+  lock::ScopedLock guard(&lock_);
+  return contexts_.size();
+}
+
 size_t TranslationCatalog::messageCount(const char* context) const {
   if (context == nullptr) return 0;
+  lock::ScopedLock guard(&lock_);
   const auto found = contexts_.find(std::string_view(context));
   return found == contexts_.end() ? 0 : found->second.size();
 }
 
 const WCHAR* TranslationCatalog::lookup(const char* context, const WCHAR* source) const {
   if (context == nullptr || source == nullptr) return source;
+  lock::ScopedLock guard(&lock_);
   const auto table = contexts_.find(std::string_view(context));
   if (table == contexts_.end()) return source;
   const auto message = table->second.find(std::u16string_view(source));
@@ -119,6 +133,8 @@ bool TranslationCatalog::parseText(const char* text, size_t size) {
   // Entities stay as written: only "&gt;" and "&lt;" are decoded, below.
   const unsigned options = pugi::parse_default & ~pugi::parse_escapes;
   if (!document.load_buffer(text, size, options, pugi::encoding_auto)) return false;
+
+  lock::ScopedLock guard(&lock_);
 
   // Walk every element in document order without recursion, so that deep
   // nesting cannot exhaust the stack.
@@ -157,6 +173,9 @@ bool TranslationCatalog::parseText(const char* text, size_t size) {
 }
 
 void TranslationCatalog::load(const char* folder, const char* moduleName, const char* language) {
+  // Held through the parse: another thread's load must not clear or switch
+  // the language between the decision and the file.
+  lock::ScopedLock guard(&lock_);
   std::string code;
   if (language != nullptr && language[0] != '\0') {
     // Already loaded is decided on the argument as given, not on its cut copy.
@@ -201,7 +220,11 @@ const WCHAR* tr(const char* context, const WCHAR* source) {
 
 void resetTranslationLanguage() { TranslationCatalog::instance().resetLanguage(); }
 
-const char* translationLanguage() { return TranslationCatalog::instance().language(); }
+const char* translationLanguage() {
+  thread_local char copy[kTsLanguageLength + 1];
+  TranslationCatalog::instance().copyLanguage(copy);
+  return copy;
+}
 
 void clearTranslations() { TranslationCatalog::instance().clear(); }
 

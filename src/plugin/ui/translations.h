@@ -4,7 +4,9 @@
 // folder when the first plug-in with a display is created. Texts without a
 // translation answer themselves.
 //
-// No lock: loading and lookups all run on the host's user-interface thread.
+// Hosts create and destroy plug-ins on several threads at once, and each
+// creation may load and each destruction resets the catalogue while other
+// threads look texts up: one lock guards every operation of the catalogue.
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -13,6 +15,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "foundation/lock.h"
 #include "platform/win_types.h"
 
 // Bytes of a context name, of a source or translation text, and of a path.
@@ -47,8 +50,10 @@ class TranslationCatalog {
   // Removes every context and empties the current language.
   void clear();
   void resetLanguage();
-  [[nodiscard]] const char* language() const { return language_; }
-  [[nodiscard]] size_t contextCount() const { return contexts_.size(); }
+  // The current language, copied under the lock into `out` (at most 6
+  // characters and the terminator).
+  void copyLanguage(char (&out)[kTsLanguageLength + 1]) const;
+  [[nodiscard]] size_t contextCount() const;
   // Messages of a context; 0 when it is missing.
   [[nodiscard]] size_t messageCount(const char* context) const;
 
@@ -60,6 +65,8 @@ class TranslationCatalog {
   [[nodiscard]] const WCHAR* intern(std::u16string text);
   void setLanguage(std::string_view language);
 
+  // Recursive: load clears and parses through the other operations.
+  mutable lock::Mutex lock_;
   std::map<std::string, MessageTable, std::less<>> contexts_;
   std::unordered_set<std::u16string> texts_;
   char language_[kTsLanguageLength + 1] = "";
@@ -80,7 +87,8 @@ void loadTranslations(const char* folder, const char* moduleName, const char* la
 [[nodiscard]] const WCHAR* tr(const char* context, const WCHAR* source);
 // Forgets the current language, so the next plug-in with a display reloads.
 void resetTranslationLanguage();
-// The language of the loaded catalogue ("" when none), at most 6 characters.
+// The language of the loaded catalogue ("" when none), at most 6 characters:
+// a copy that stays valid until the calling thread asks again.
 [[nodiscard]] const char* translationLanguage();
 // Removes every context and empties the current language.
 void clearTranslations();
