@@ -80,12 +80,12 @@ class Plugin final : public VcaUiPluginBase {
   // size, unterminated when exactly size long, an empty text when longer (a
   // size of 0 or below takes nothing). Answers the answer's length; with a
   // null out, the capacity the key needs (the path's length for "helpPath");
-  // 0 for a null or unknown key. Takes no lock, except around the version
-  // manager for "canConvertFrom".
+  // 0 for a null or unknown key. Under the lock, as the answers read what
+  // the locked operations of other host threads write.
   int getOption(const char* key, char* out, int size) override;
   // 0 when the option was taken; -1 for an unknown or null key, a null value,
   // a "searchlayer" value without a number (the layer stays) and always for
-  // "propertyPanel". Takes no lock.
+  // "propertyPanel". Under the lock.
   int setOption(const char* key, const char* value) override;
   // applySettingsList with the size unknown: the list's end mark alone ends
   // the walk, so the host must end every list with one.
@@ -218,8 +218,8 @@ class Plugin final : public VcaUiPluginBase {
   // configuration. Nothing without a callback. Caller holds the lock.
   void reportSettings();
   // getOption's "canConvertFrom": fills `answer` (or only counts, when null)
-  // and answers the capacity the key needs. Takes the lock around the
-  // version manager, whose search state one caller at a time may use.
+  // and answers the capacity the key needs. Caller holds the lock: the
+  // version manager's search state serves one caller at a time.
   [[nodiscard]] int answerCanConvertFrom(TextBuffer* answer);
   // The search layer the answers show: the host's when above 0, else 10 for
   // family 0x7A51 from revision 6 on and 1 for the rest.

@@ -85,6 +85,10 @@ HWND parseWindowHandle(const char* text) {
 }  // namespace
 
 int Plugin::getOption(const char* key, char* out, int size) {
+  // Under the lock: the answers read what the locked operations write on
+  // other host threads (the alarm start and last time, the current
+  // algorithm, the search layer, the version manager's search state).
+  lock::ScopedLock guard(&lock_);
   // Built in local memory, then copied, so the host's buffer only ever sees a
   // whole answer or an empty text.
   char memory[kAnswerBufferSize] = {};
@@ -125,9 +129,6 @@ int Plugin::effectiveSearchLayer() const {
 }
 
 int Plugin::answerCanConvertFrom(TextBuffer* answer) {
-  // The version manager keeps its search state between calls and another
-  // host thread may be converting under the lock: use it under the lock too.
-  lock::ScopedLock guard(&lock_);
   const uint32_t current = currentAlgorithmId_;
   uint32_t reachable = 0;
   // A target the manager does not know leaves the marks of an earlier
@@ -157,6 +158,9 @@ int Plugin::setOption(const char* key, const char* value) {
   // The host's texts are read as they come; a null one is refused, since
   // every key but "propertyPanel" needs a text.
   if (key == nullptr) return -1;
+  // The fields set here are read by the locked operations, the editor's
+  // modes by its message handling.
+  lock::ScopedLock guard(&lock_);
   if (std::strcmp(key, texts::kOptionSearchLayer) == 0) {
     if (value == nullptr) return -1;
     int layer = 0;
