@@ -261,6 +261,7 @@ void BlockEditor::runSettingsDialog() {
   dialog.setEditor(this);
   dialog.setSensitivityEditable((menuFlags_ & EditorMenuFlag::kSensitivityEditable) != 0);
   lock::MutexI* pluginLock = surface_->pluginLock();
+  dialog.setPluginLock(pluginLock);
   // Other host threads may use the plug-in while the dialog is open.
   if (pluginLock != nullptr) pluginLock->unlock();
   (void)dialog.DoModal();

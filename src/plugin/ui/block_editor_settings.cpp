@@ -110,6 +110,9 @@ BOOL BlockEditorSettings::OnInitDialog() {
 void BlockEditorSettings::apply() {
   UpdateData(TRUE);
   if (config_ == nullptr) return;
+  // The configuration and the editor belong to the plug-in, which other host
+  // threads may be using while the dialog runs.
+  lock::ScopedLock guard(pluginLock_);
   // A number beyond the int range saturates and so clamps like any other
   // value outside 0..100.
   int s = 0;

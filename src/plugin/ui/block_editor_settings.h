@@ -5,10 +5,12 @@
 // callback. Its texts are translated and fitted with the text-fit checker.
 //
 // Runs modally on the host thread while the editor has released the plug-in
-// lock; the changed callback takes the lock itself.
+// lock, so that other host threads may use the plug-in meanwhile; OK takes
+// the lock again for its writes to the configuration and the editor.
 #pragma once
 #include <cstdint>
 
+#include "foundation/lock.h"
 #include "platform/mfc.h"
 #include "plugin/block_config.h"
 #include "plugin/ui/block_editor.h"
@@ -46,6 +48,8 @@ class BlockEditorSettings : public CDialog {
   void setEditor(BlockEditor* editor) { editor_ = editor; }
   // Whether control 1103 is enabled while the dialog runs.
   void setSensitivityEditable(bool editable) { sensitivityEditable_ = editable; }
+  // The plug-in lock that guards the configuration (borrowed; null: none).
+  void setPluginLock(lock::MutexI* pluginLock) { pluginLock_ = pluginLock; }
 
   BOOL OnInitDialog() override;
   void OnOK() override;
@@ -70,6 +74,7 @@ class BlockEditorSettings : public CDialog {
   BlockEditor* editor_ = nullptr;
   bool sensitivityEditable_ = true;
   BlockConfig* config_ = nullptr;
+  lock::MutexI* pluginLock_ = nullptr;
 };
 
 }  // namespace ZelmovPlus
