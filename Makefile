@@ -1,9 +1,9 @@
 # make demo: set up, build and run the demo host on its built-in scene.
 # make test: set up, build and run every test.
-# make ci:   make test, then the sanitizer build and a short fuzz pass.
+# make ci:   make test, then the sanitizer builds and a short fuzz pass.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build demo test asan fuzz ci clean
+.PHONY: deps build demo test asan tsan fuzz ci clean
 
 deps:
 	./scripts/install-deps
@@ -23,12 +23,18 @@ asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
 
+# The module and the host tests only, threads test included.
+tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan
+
 fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	./scripts/fuzz-smoke build/fuzz
 
-ci: test asan fuzz
+ci: test asan tsan fuzz
 
 clean:
 	rm -rf build

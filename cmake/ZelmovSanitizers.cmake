@@ -5,6 +5,11 @@ if(ZELMOV_SANITIZE)
   add_compile_options(-fsanitize=${zelmov_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${zelmov_sanitizers})
 endif()
+# The thread sanitizer build runs the host tests only (see the tsan preset).
+if(ZELMOV_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 if(ZELMOV_FUZZ)
   # Instrument everything; the fuzz drivers add -fsanitize=fuzzer at link time.
   add_compile_options(-fsanitize=fuzzer-no-link,${zelmov_sanitizers} -fno-omit-frame-pointer
