@@ -54,16 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (answerLength > kAnswerSize) std::abort();
     if (answerId == 0 || answerLength <= 0) return 0;
 
-    // What the plug-in answers it takes again: the block format always (ids
-    // 2 and 0x7A510003 both hold it), another format without a conversion
-    // when the split answer's version is the current id; otherwise (a host
-    // that switched algorithms) taking it back needs a conversion, which finds
-    // no path without a version manager.
+    // What the plug-in answers it takes again: a block answer that carries
+    // the block format's version word (ids 2 and 0x7A510003 both hold it;
+    // a record left cleared or with another magic by a failed or odd decode
+    // answers other words), another format without a conversion when the
+    // split answer's version is the current id; otherwise (a host that
+    // switched algorithms) taking it back needs a conversion, which the
+    // version manager may or may not find.
     std::vector<uint8_t> first(answer.get(), answer.get() + answerLength);
     const C_VCASplitConfig split(first.data(), answerLength);
-    const bool sameVersion = answerId == 2 || split.getVersion() == plugin->currentAlgorithmId();
+    const bool blockAnswer = answerId == 2 && byte_order::loadBE32(first.data()) == 0x7A510003;
+    const bool sameVersion = blockAnswer || split.getVersion() == plugin->currentAlgorithmId();
     const int again = plugin->setConfiguration(answerId, first.data(), answerLength);
-    if (sameVersion ? again != 0 : again != -1) std::abort();
+    if (again != 0 && (sameVersion || again != -1)) std::abort();
     checkConfig(*plugin);
     int againLength = 0;
     const uint32_t againId = plugin->getConfiguration(answer.get(), kAnswerSize, &againLength);
