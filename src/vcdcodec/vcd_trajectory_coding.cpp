@@ -19,11 +19,17 @@
 // while width * r < limit); the type-66 value has none, so its passes end only
 // with the continuation bit or the payload. Each pass reads at least one bit,
 // so every loop is bounded by the payload.
+//
+// Reader and writer walk the same four tables: kHeaderFields (the header),
+// kHeadFields (the first point), kPassFields (the passes of a further point)
+// and kTailFields (what follows the passes). Each field's width, condition,
+// sign and the value its difference is taken against stand there once.
 #include "vcdcodec/vcd_trajectory_coding.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -38,16 +44,19 @@ constexpr uint32_t kFlagOffset = 0x10;
 constexpr uint32_t kFlagCategory = 0x20;
 constexpr uint32_t kFlagExtendable = 0x40;
 constexpr uint32_t kFlagBit7 = 0x80;
+// What the writer always sends: centre, size, offset and category.
+constexpr uint32_t kWriterFlags = kFlagCentre | kFlagSize | kFlagOffset | kFlagCategory;
+static_assert(kWriterFlags == 0x39);
 constexpr uint32_t kStatusBits = 31;
 constexpr uint32_t kStatusMask = 0x7FFFFFFFu;
 constexpr uint32_t kNoLimit = 0xFFFFFFFFu;  // the type-66 value's passes
-constexpr uint32_t kValueBits = 32;         // bits of the type-66 value kept
 constexpr uint32_t kCategoryWidth = 8;
 constexpr uint32_t kMaxChunk = 7;  // the writer's chunk widths
 static_assert(kMaxChunk <= 7, "chunk widths go in 3-bit fields");
 
 // A point of any kind while it is coded; 16-bit fields wrap as they do when
-// stored.
+// stored. Besides the stored fields it carries the box size and the centre's
+// offset from the box as the record sends them.
 struct Pt {
   int16_t cx = 0, cy = 0, sx = 0, sy = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0, fp = 0, fq = 0;
   uint32_t time = 0;
@@ -55,6 +64,8 @@ struct Pt {
   bool fine = false;
   uint16_t a = 0, b = 0;
   uint32_t status = 0, value = 0;
+  uint16_t width = 0, height = 0;     // x1 - x0, y1 - y0
+  int16_t offsetX = 0, offsetY = 0;  // centre against the box (type 66: in half units)
 };
 
 Pt fromA(const TrajectoryPointA& p) {
@@ -97,10 +108,25 @@ int64_t signExtend(uint64_t raw, uint32_t bits) {
   return static_cast<int64_t>(raw);
 }
 
+uint32_t bitLength(uint64_t v) {
+  uint32_t n = 0;
+  while (v != 0) {
+    ++n;
+    v >>= 1;
+  }
+  return n;
+}
+// Bits of the smallest two's complement field that holds v (at least 1).
+uint32_t signedBits(int64_t v) {
+  return 1 + bitLength(v < 0 ? ~static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
+}
+
 // The box and the missing centre or corner from what a point carries.
 // The centre is taken from the point's own corner (x0 + width), not from a
 // corner left over from the predecessor.
-void completePoint(Kind kind, uint32_t flags, Pt& p, uint16_t w, uint16_t h, int16_t ox, int16_t oy) {
+void completePoint(Kind kind, uint32_t flags, Pt& p) {
+  const uint16_t w = p.width, h = p.height;
+  const int16_t ox = p.offsetX, oy = p.offsetY;
   for (int round = 0; round < 3; ++round) {
     const uint32_t before = flags;
     if ((flags & 0x13u) == 0x12u) {
@@ -146,76 +172,370 @@ int32_t predictedOffset(Kind kind, int16_t centre, int16_t lo, int16_t hi) {
   return int32_t{centre} - (int32_t{lo} + hi) / 2;
 }
 
-// Header widths as the fields give them (head widths and chunk widths).
-struct Header {
-  uint32_t flags = 0;
-  uint32_t tw = 1, ew = 0, pw = 1, ps = 1, sw = 1, ss = 1, ow = 1, os = 0, cw = 1, vw = 1, vs = 0, nw = 1;
-  uint32_t dw = 1;  // fine chunk width, from the first point
+// ---- The record's fields ----
+
+// The header as it travels: the trajectory's own fields, then the widths it
+// announces for the first point's fields ("head") and for the chunks of the
+// further points' passes. The defaults are what the reader assumes for a
+// width that is not sent.
+struct RecordHeader {
+  uint32_t id = 0, timeBase = 0, flags = 0, timeScale = 0, coordinateScale = 0, tolerance = 0, precision = 0;
+  uint32_t timeChunk = 1;     // time differences
+  uint32_t skipChunk = 0;     // skipped counts; 0: not sent
+  uint32_t coordHead = 1;     // first centre, second point and corner
+  uint32_t coordChunk = 1;    // their differences
+  uint32_t sizeHead = 1;      // first width and height
+  uint32_t sizeChunk = 1;     // their differences
+  uint32_t offsetHead = 1;    // first centre offset
+  uint32_t offsetChunk = 0;   // its differences
+  uint32_t categoryBits = 1;  // every category, first or new
+  uint32_t valuesHead = 1;    // type 65: first values a and b
+  uint32_t valuesChunk = 0;   // type 65: their differences
+  uint32_t valueBits = 1;     // type 66: the value, first and chunks alike
+  uint32_t fineChunk = 1;     // fine pair differences; sent with the first point
 };
 
-// The fields of a pass, in their order on the wire.
-enum Field : int { fTime, fSkip, fCx, fCy, fSx, fSy, fX0, fY0, fW, fH, fOx, fOy, fA, fB, fP, fQ, fV, fCount };
+// When a field is in the record.
+enum class When { always, centreOrCorner, centre, centre66, corner, size, offset, category, type65, type66, finePairs, finePoint };
+
+bool holds(When when, Kind kind, uint32_t flags, bool pointFine) {
+  const bool finePairs = kind != Kind::type65 && (flags & kFlagFine) != 0;
+  switch (when) {
+    case When::always: return true;
+    case When::centreOrCorner: return (flags & (kFlagCentre | kFlagCorner)) != 0;
+    case When::centre: return (flags & kFlagCentre) != 0;
+    case When::centre66: return (flags & kFlagCentre) != 0 && kind == Kind::type66;
+    case When::corner: return (flags & kFlagCorner) != 0;
+    case When::size: return (flags & kFlagSize) != 0;
+    case When::offset: return (flags & kFlagOffset) != 0;
+    case When::category: return (flags & kFlagCategory) != 0;
+    case When::type65: return kind == Kind::type65;
+    case When::type66: return kind == Kind::type66;
+    case When::finePairs: return finePairs;
+    case When::finePoint: return finePairs && pointFine;
+  }
+  return false;
+}
+
+// Header fields in their order. A counted field sends a count c in `bits`,
+// then the value in c + 1 bits; the others send value - bias in `bits`.
+struct HeaderField {
+  uint32_t RecordHeader::*field;
+  uint32_t bits;
+  uint32_t bias;
+  bool counted;
+  When when;
+};
+constexpr HeaderField kHeaderFields[] = {
+    {&RecordHeader::id, 32, 0, false, When::always},
+    {&RecordHeader::timeBase, 32, 0, false, When::always},
+    {&RecordHeader::flags, 8, 0, false, When::always},
+    {&RecordHeader::timeScale, 5, 0, true, When::always},
+    {&RecordHeader::coordinateScale, 4, 0, true, When::always},
+    {&RecordHeader::tolerance, 4, 0, false, When::always},
+    {&RecordHeader::precision, 3, 0, false, When::finePairs},
+    {&RecordHeader::timeChunk, 3, 1, false, When::always},
+    {&RecordHeader::skipChunk, 3, 0, false, When::always},
+    {&RecordHeader::coordHead, 4, 1, false, When::centreOrCorner},
+    {&RecordHeader::coordChunk, 3, 1, false, When::centreOrCorner},
+    {&RecordHeader::sizeHead, 4, 1, false, When::size},
+    {&RecordHeader::sizeChunk, 3, 1, false, When::size},
+    {&RecordHeader::offsetHead, 4, 1, false, When::offset},
+    {&RecordHeader::offsetChunk, 3, 0, false, When::offset},
+    {&RecordHeader::categoryBits, 3, 1, false, When::category},
+    {&RecordHeader::valuesHead, 4, 1, false, When::type65},
+    {&RecordHeader::valuesChunk, 4, 0, false, When::type65},
+    {&RecordHeader::valueBits, 5, 1, false, When::type66},
+};
+
+// How a table reaches one member of Pt, whatever its type: load widens it,
+// store and wrap cut a value to the member's type.
+struct Member {
+  int64_t (*load)(const Pt&);
+  void (*store)(Pt&, uint64_t);
+  int64_t (*wrap)(uint64_t);
+};
+template <auto M>
+constexpr Member member() {
+  using T = std::remove_cvref_t<decltype(std::declval<Pt&>().*M)>;
+  return Member{[](const Pt& p) { return static_cast<int64_t>(p.*M); },
+                [](Pt& p, uint64_t v) { p.*M = static_cast<T>(v); },
+                [](uint64_t v) { return static_cast<int64_t>(static_cast<T>(v)); }};
+}
+
+// A width a header announces, or a fixed one.
+struct Width {
+  uint32_t RecordHeader::*of;
+  uint32_t fixed;
+  uint32_t in(const RecordHeader& h) const { return of != nullptr ? h.*of : fixed; }
+};
+constexpr Width announced(uint32_t RecordHeader::*of) { return Width{of, 0}; }
+constexpr Width fixedWidth(uint32_t bits) { return Width{nullptr, bits}; }
+
+// Sign of a first-point field: centreSign is type 66's, or type 6's with the
+// reader's signed-centre flag.
+enum class Sign { none, always, in66, centreSign };
+
+bool isSigned(Sign sign, Kind kind, bool signedCentre) {
+  switch (sign) {
+    case Sign::none: return false;
+    case Sign::always: return true;
+    case Sign::in66: return kind == Kind::type66;
+    case Sign::centreSign: return kind == Kind::type66 || (kind == Kind::type6 && signedCentre);
+  }
+  return false;
+}
+
+// The first point's fields in their order; the fine pair stands where
+// finePair is set: its flag, a count k, p and q in k + 1 bits, then the fine
+// chunk width.
+struct HeadField {
+  Member m;
+  Width width;
+  Sign sign;
+  When when;
+  bool finePair = false;
+};
+constexpr HeadField kHeadFields[] = {
+    {member<&Pt::cx>(), announced(&RecordHeader::coordHead), Sign::centreSign, When::centre},
+    {member<&Pt::cy>(), announced(&RecordHeader::coordHead), Sign::centreSign, When::centre},
+    {member<&Pt::sx>(), announced(&RecordHeader::coordHead), Sign::always, When::centre66},
+    {member<&Pt::sy>(), announced(&RecordHeader::coordHead), Sign::always, When::centre66},
+    {member<&Pt::x0>(), announced(&RecordHeader::coordHead), Sign::in66, When::corner},
+    {member<&Pt::y0>(), announced(&RecordHeader::coordHead), Sign::in66, When::corner},
+    {member<&Pt::width>(), announced(&RecordHeader::sizeHead), Sign::none, When::size},
+    {member<&Pt::height>(), announced(&RecordHeader::sizeHead), Sign::none, When::size},
+    {member<&Pt::offsetX>(), announced(&RecordHeader::offsetHead), Sign::always, When::offset},
+    {member<&Pt::offsetY>(), announced(&RecordHeader::offsetHead), Sign::always, When::offset},
+    {member<&Pt::category>(), announced(&RecordHeader::categoryBits), Sign::none, When::category},
+    {member<&Pt::status>(), fixedWidth(kStatusBits), Sign::none, When::type65},
+    {member<&Pt::a>(), announced(&RecordHeader::valuesHead), Sign::none, When::type65},
+    {member<&Pt::b>(), announced(&RecordHeader::valuesHead), Sign::none, When::type65},
+    {Member{}, fixedWidth(0), Sign::always, When::finePairs, true},
+    {member<&Pt::value>(), announced(&RecordHeader::valueBits), Sign::none, When::type66},
+};
+
+// What a further point's field is sent as a difference against: the
+// predecessor's value of the field, nothing (the field itself), the
+// predecessor's box size, or the offset predicted from the predecessor.
+enum class Base { previous, nothing, boxWidth, boxHeight, offsetX, offsetY };
+
+// The fields of a pass in their order. A field is open while
+// chunk * pass < limit; signed fields are sign-extended as assembled.
+struct PassField {
+  Member m;
+  uint32_t RecordHeader::*chunk;
+  uint32_t limit;
+  bool isSigned;
+  When when;
+  Base base;
+};
+constexpr PassField kPassFields[] = {
+    {member<&Pt::time>(), &RecordHeader::timeChunk, 32, false, When::always, Base::previous},
+    {member<&Pt::skipped>(), &RecordHeader::skipChunk, 8, false, When::always, Base::nothing},
+    {member<&Pt::cx>(), &RecordHeader::coordChunk, 16, true, When::centre, Base::previous},
+    {member<&Pt::cy>(), &RecordHeader::coordChunk, 16, true, When::centre, Base::previous},
+    {member<&Pt::sx>(), &RecordHeader::coordChunk, 16, true, When::centre66, Base::previous},
+    {member<&Pt::sy>(), &RecordHeader::coordChunk, 16, true, When::centre66, Base::previous},
+    {member<&Pt::x0>(), &RecordHeader::coordChunk, 16, true, When::corner, Base::previous},
+    {member<&Pt::y0>(), &RecordHeader::coordChunk, 16, true, When::corner, Base::previous},
+    {member<&Pt::width>(), &RecordHeader::sizeChunk, 16, true, When::size, Base::boxWidth},
+    {member<&Pt::height>(), &RecordHeader::sizeChunk, 16, true, When::size, Base::boxHeight},
+    {member<&Pt::offsetX>(), &RecordHeader::offsetChunk, 16, true, When::offset, Base::offsetX},
+    {member<&Pt::offsetY>(), &RecordHeader::offsetChunk, 16, true, When::offset, Base::offsetY},
+    {member<&Pt::a>(), &RecordHeader::valuesChunk, 16, false, When::type65, Base::previous},
+    {member<&Pt::b>(), &RecordHeader::valuesChunk, 16, false, When::type65, Base::previous},
+    {member<&Pt::fp>(), &RecordHeader::fineChunk, 16, true, When::finePoint, Base::previous},
+    {member<&Pt::fq>(), &RecordHeader::fineChunk, 16, true, When::finePoint, Base::previous},
+    {member<&Pt::value>(), &RecordHeader::valueBits, kNoLimit, false, When::type66, Base::previous},
+};
+constexpr size_t kPassCount = sizeof(kPassFields) / sizeof(kPassFields[0]);
+
+// After the passes: a change bit, and the new value when it is set (else the
+// predecessor's stays).
+struct TailField {
+  Member m;
+  Width width;
+  When when;
+};
+constexpr TailField kTailFields[] = {
+    {member<&Pt::category>(), announced(&RecordHeader::categoryBits), When::category},
+    {member<&Pt::status>(), fixedWidth(kStatusBits), When::type65},
+};
+
+int64_t baseOf(const PassField& f, Kind kind, const Pt& prev) {
+  switch (f.base) {
+    case Base::previous: return f.m.load(prev);
+    case Base::nothing: return 0;
+    case Base::boxWidth: return int32_t{prev.x1} - prev.x0;
+    case Base::boxHeight: return int32_t{prev.y1} - prev.y0;
+    case Base::offsetX: return predictedOffset(kind, prev.cx, prev.x0, prev.x1);
+    case Base::offsetY: return predictedOffset(kind, prev.cy, prev.y0, prev.y1);
+  }
+  return 0;
+}
+
+// The difference the writer sends for field f of q after p: signed fields
+// as 16-bit values, the others in their own type.
+int64_t differenceOf(const PassField& f, Kind kind, const Pt& p, const Pt& q) {
+  const uint64_t d = static_cast<uint64_t>(f.m.load(q)) - static_cast<uint64_t>(baseOf(f, kind, p));
+  return f.isSigned ? to16(static_cast<int64_t>(d)) : f.m.wrap(d);
+}
 
 struct Slot {
   bool present = false;
   uint32_t width = 0;
-  uint32_t limit = 0;
-  bool isSigned = false;
 };
+using Layout = std::array<Slot, kPassCount>;
 
-std::array<Slot, fCount> passLayout(Kind kind, const Header& h, bool pointFine) {
-  std::array<Slot, fCount> s{};
-  auto set = [&](Field f, bool on, uint32_t width, uint32_t limit, bool sgn) {
-    s[f] = Slot{on && width != 0, width, limit, sgn};
-  };
-  const uint32_t f = h.flags;
-  set(fTime, true, h.tw, 32, false);
-  set(fSkip, true, h.ew, 8, false);
-  set(fCx, f & kFlagCentre, h.ps, 16, true);
-  set(fCy, f & kFlagCentre, h.ps, 16, true);
-  set(fSx, (f & kFlagCentre) && kind == Kind::type66, h.ps, 16, true);
-  set(fSy, (f & kFlagCentre) && kind == Kind::type66, h.ps, 16, true);
-  set(fX0, f & kFlagCorner, h.ps, 16, true);
-  set(fY0, f & kFlagCorner, h.ps, 16, true);
-  set(fW, f & kFlagSize, h.ss, 16, true);
-  set(fH, f & kFlagSize, h.ss, 16, true);
-  set(fOx, f & kFlagOffset, h.os, 16, true);
-  set(fOy, f & kFlagOffset, h.os, 16, true);
-  set(fA, kind == Kind::type65, h.vs, 16, false);
-  set(fB, kind == Kind::type65, h.vs, 16, false);
-  const bool fine = kind != Kind::type65 && (f & kFlagFine) && pointFine;
-  set(fP, fine, h.dw, 16, true);
-  set(fQ, fine, h.dw, 16, true);
-  set(fV, kind == Kind::type66, h.nw, kNoLimit, false);
+Layout passLayout(Kind kind, const RecordHeader& h, bool pointFine) {
+  Layout s{};
+  for (size_t i = 0; i < kPassCount; ++i) {
+    const PassField& f = kPassFields[i];
+    const uint32_t width = h.*f.chunk;
+    s[i] = Slot{holds(f.when, kind, h.flags, pointFine) && width != 0, width};
+  }
   return s;
 }
 
-bool slotOpen(const Slot& s, uint64_t pass) {
-  return s.present && (s.limit == kNoLimit || static_cast<uint64_t>(s.width) * pass < s.limit);
+bool slotOpen(const Layout& layout, size_t i, uint64_t pass) {
+  const Slot& s = layout[i];
+  const uint32_t limit = kPassFields[i].limit;
+  return s.present && (limit == kNoLimit || static_cast<uint64_t>(s.width) * pass < limit);
 }
 
-// Reads with a sticky failure: once a field fails, every later one fails too,
-// so a truncated record ends where it ends.
-class In {
- public:
-  explicit In(C_BitReader& r) : r_(r) {}
-  bool get(uint32_t& v, uint32_t n) {
-    if (failed_) return false;
-    uint32_t x = 0;
-    if (!r_.readBits(x, n)) {
-      failed_ = true;
-      return false;
-    }
-    v = x;
-    return true;
-  }
-  bool failed() const { return failed_; }
-  C_BitReader& reader() { return r_; }
+RecordHeader headerOf(const VCDTrajectory& t, Kind kind) {
+  RecordHeader h;
+  h.id = t.id;
+  h.timeBase = t.timeBase;
+  h.timeScale = t.timeScale;
+  h.coordinateScale = t.coordinateScale;
+  h.tolerance = kind == Kind::type65 ? t.tolerance65 : t.tolerance66;
+  h.precision = t.precision;
+  return h;
+}
 
- private:
-  C_BitReader& r_;
-  bool failed_ = false;
+// ---- Reading ----
+//
+// Every step stops at the first field that does not fit: what is read so far
+// stays, everything after keeps its default.
+
+bool readHeader(C_BitReader& in, Kind kind, RecordHeader& h) {
+  for (const HeaderField& f : kHeaderFields) {
+    if (!holds(f.when, kind, h.flags, false)) continue;
+    uint32_t v = 0;
+    uint32_t bits = f.bits;
+    if (f.counted) {
+      if (!in.readBits(bits, f.bits)) return false;
+      ++bits;
+    }
+    if (!in.readBits(v, bits)) return false;
+    h.*f.field = v + f.bias;
+  }
+  return true;
+}
+
+void storeHeader(const RecordHeader& h, Kind kind, VCDTrajectory& t) {
+  t.id = h.id;
+  t.timeBase = h.timeBase;
+  t.extendable = (h.flags & kFlagExtendable) != 0;
+  t.flagBit7 = (h.flags & kFlagBit7) != 0;
+  t.timeScale = h.timeScale;
+  t.coordinateScale = static_cast<uint16_t>(h.coordinateScale);
+  (kind == Kind::type65 ? t.tolerance65 : t.tolerance66) = static_cast<uint16_t>(h.tolerance);
+  t.precision = static_cast<uint8_t>(h.precision);
+}
+
+bool readSigned(C_BitReader& in, uint32_t bits, const Member& m, Pt& p) {
+  uint32_t v = 0;
+  if (!in.readBits(v, bits)) return false;
+  m.store(p, static_cast<uint64_t>(signExtend(v, bits)));
+  return true;
+}
+
+bool readFinePair(C_BitReader& in, RecordHeader& h, Pt& p) {
+  uint32_t v = 0;
+  if (!in.readBits(v, 1)) return false;
+  p.fine = v != 0;
+  if (p.fine) {
+    uint32_t k = 0;
+    if (!in.readBits(k, 4)) return false;
+    if (!readSigned(in, k + 1, member<&Pt::fp>(), p) || !readSigned(in, k + 1, member<&Pt::fq>(), p)) return false;
+  }
+  if (!in.readBits(v, 3)) return false;
+  h.fineChunk = v + 1;
+  return true;
+}
+
+bool readFirstPoint(C_BitReader& in, Kind kind, bool signedCentre, RecordHeader& h, Pt& p) {
+  for (const HeadField& f : kHeadFields) {
+    if (!holds(f.when, kind, h.flags, false)) continue;
+    if (f.finePair) {
+      if (!readFinePair(in, h, p)) return false;
+      continue;
+    }
+    const uint32_t bits = f.width.in(h);
+    if (isSigned(f.sign, kind, signedCentre)) {
+      if (!readSigned(in, bits, f.m, p)) return false;
+    } else {
+      uint32_t v = 0;
+      if (!in.readBits(v, bits)) return false;
+      f.m.store(p, v);
+    }
+  }
+  return true;
+}
+
+// The chunks of one further point, assembled per field.
+struct Assembled {
+  std::array<uint64_t, kPassCount> bits{};
+  std::array<uint32_t, kPassCount> passes{};
 };
+
+bool readPasses(C_BitReader& in, const Layout& layout, Assembled& got) {
+  for (uint64_t r = 0;; ++r) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < kPassCount; ++i) {
+      if (!slotOpen(layout, i, r)) continue;
+      const uint32_t width = layout[i].width;
+      if (!in.readBits(v, width)) return false;
+      const uint64_t pos = static_cast<uint64_t>(width) * r;
+      if (pos < 48) got.bits[i] |= static_cast<uint64_t>(v) << pos;  // bits past 32 are dropped below
+      if (got.passes[i] < 64) ++got.passes[i];
+    }
+    if (!in.readBits(v, 1)) return false;
+    if (v == 0) return true;
+  }
+}
+
+// A further point from its predecessor and what its passes carried; fields
+// that got no chunk take a difference of 0.
+Pt rebuild(Kind kind, const Layout& layout, const Assembled& got, const Pt& prev, bool pointFine) {
+  Pt q = prev;
+  q.fine = pointFine;
+  for (size_t i = 0; i < kPassCount; ++i) {
+    const PassField& f = kPassFields[i];
+    uint64_t d = got.bits[i];
+    if (f.isSigned) {
+      const uint64_t bits = uint64_t{layout[i].width} * got.passes[i];
+      d = bits < 16 ? static_cast<uint64_t>(signExtend(d, static_cast<uint32_t>(bits))) : d & 0xFFFFu;
+    }
+    f.m.store(q, static_cast<uint64_t>(baseOf(f, kind, prev)) + d);
+  }
+  return q;
+}
+
+bool readTail(C_BitReader& in, Kind kind, const RecordHeader& h, Pt& q) {
+  for (const TailField& f : kTailFields) {
+    if (!holds(f.when, kind, h.flags, false)) continue;
+    uint32_t changed = 0, v = 0;
+    if (!in.readBits(changed, 1)) return false;
+    if (changed == 0) continue;
+    if (!in.readBits(v, f.width.in(h))) return false;
+    f.m.store(q, v);
+  }
+  return true;
+}
 
 // True when the reader holds no further point: no bits left, or fewer than
 // 8 that are all 1, the writer's padding of the last byte. A whole point is
@@ -236,144 +556,30 @@ bool pushPoint(VCDTrajectory& t, Kind kind, const Pt& p) {
   return kind == Kind::type65 ? t.push(toA(p)) : t.push(toB(p));
 }
 
-bool readRecord(Kind kind, C_BitReader& reader, VCDTrajectory& t, bool signedCentre) {
+bool readRecord(Kind kind, C_BitReader& in, VCDTrajectory& t, bool signedCentre) {
   t.resetHeader();
   t.points.clear();
   t.decoded = 1;
-  In in(reader);
-  Header h;
-  uint32_t v = 0;
-  if (in.get(v, 32)) t.id = v;
-  if (in.get(v, 32)) t.timeBase = v;
-  if (in.get(v, 8)) h.flags = v;
-  const uint32_t f = h.flags;
-  if (!in.failed()) {
-    t.extendable = (f & kFlagExtendable) != 0;
-    t.flagBit7 = (f & kFlagBit7) != 0;
-  }
-  uint32_t count = 0;
-  if (in.get(count, 5) && in.get(v, count + 1)) t.timeScale = v;
-  if (in.get(count, 4) && in.get(v, count + 1)) t.coordinateScale = static_cast<uint16_t>(v);
-  if (in.get(v, 4)) (kind == Kind::type65 ? t.tolerance65 : t.tolerance66) = static_cast<uint16_t>(v);
-  if (kind != Kind::type65 && (f & kFlagFine) && in.get(v, 3)) t.precision = static_cast<uint8_t>(v);
-  if (in.get(v, 3)) h.tw = v + 1;
-  if (in.get(v, 3)) h.ew = v;
-  if (f & (kFlagCentre | kFlagCorner)) {
-    if (in.get(v, 4)) h.pw = v + 1;
-    if (in.get(v, 3)) h.ps = v + 1;
-  }
-  if (f & kFlagSize) {
-    if (in.get(v, 4)) h.sw = v + 1;
-    if (in.get(v, 3)) h.ss = v + 1;
-  }
-  if (f & kFlagOffset) {
-    if (in.get(v, 4)) h.ow = v + 1;
-    if (in.get(v, 3)) h.os = v;
-  }
-  if ((f & kFlagCategory) && in.get(v, 3)) h.cw = v + 1;
-  if (kind == Kind::type65) {
-    if (in.get(v, 4)) h.vw = v + 1;
-    if (in.get(v, 4)) h.vs = v;
-  }
-  if (kind == Kind::type66 && in.get(v, 5)) h.nw = v + 1;
-  if (in.failed()) return true;
+  RecordHeader h = headerOf(t, kind);
+  const bool wholeHeader = readHeader(in, kind, h);
+  storeHeader(h, kind, t);
+  if (!wholeHeader) return true;
 
-  // First point.
+  // A point that ends early is kept as far as it was read, and ends the record.
   Pt p;
-  uint16_t w = 0, hh = 0;
-  int16_t ox = 0, oy = 0;
-  auto coord = [&](int16_t& target, bool sgn) {
-    uint32_t raw = 0;
-    if (in.get(raw, h.pw)) target = to16(sgn ? signExtend(raw, h.pw) : int64_t{raw});
-  };
-  if (f & kFlagCentre) {
-    const bool sgn = kind == Kind::type66 || (kind == Kind::type6 && signedCentre);
-    coord(p.cx, sgn);
-    coord(p.cy, sgn);
-    if (kind == Kind::type66) {
-      coord(p.sx, true);
-      coord(p.sy, true);
-    }
-  }
-  if (f & kFlagCorner) {
-    coord(p.x0, kind == Kind::type66);
-    coord(p.y0, kind == Kind::type66);
-  }
-  if (f & kFlagSize) {
-    if (in.get(v, h.sw)) w = static_cast<uint16_t>(v);
-    if (in.get(v, h.sw)) hh = static_cast<uint16_t>(v);
-  }
-  if (f & kFlagOffset) {
-    if (in.get(v, h.ow)) ox = to16(signExtend(v, h.ow));
-    if (in.get(v, h.ow)) oy = to16(signExtend(v, h.ow));
-  }
-  if ((f & kFlagCategory) && in.get(v, h.cw)) p.category = static_cast<uint8_t>(v);
-  if (kind == Kind::type65) {
-    if (in.get(v, kStatusBits)) p.status = v;
-    if (in.get(v, h.vw)) p.a = static_cast<uint16_t>(v);
-    if (in.get(v, h.vw)) p.b = static_cast<uint16_t>(v);
-  }
-  if (kind != Kind::type65 && (f & kFlagFine)) {
-    if (in.get(v, 1)) p.fine = v != 0;
-    if (p.fine) {
-      uint32_t k = 0;
-      if (in.get(k, 4)) {
-        if (in.get(v, k + 1)) p.fp = to16(signExtend(v, k + 1));
-        if (in.get(v, k + 1)) p.fq = to16(signExtend(v, k + 1));
-      }
-    }
-    if (in.get(v, 3)) h.dw = v + 1;
-  }
-  if (kind == Kind::type66 && in.get(v, h.nw)) p.value = v;
-  completePoint(kind, f, p, w, hh, ox, oy);
+  bool whole = readFirstPoint(in, kind, signedCentre, h, p);
+  completePoint(kind, h.flags, p);
   if (!pushPoint(t, kind, p)) return false;
-
-  while (!in.failed() && !onlyPaddingLeft(reader)) {
-    const Pt prev = p;
-    bool pointFine = false;
-    if (kind != Kind::type65 && (f & kFlagFine) && in.get(v, 1)) pointFine = v != 0;
-    const auto layout = passLayout(kind, h, pointFine);
-    std::array<uint64_t, fCount> acc{};
-    std::array<uint32_t, fCount> passes{};
-    bool more = true;
-    for (uint64_t r = 0; more && !in.failed(); ++r) {
-      for (int i = 0; i < fCount; ++i) {
-        const Slot& s = layout[i];
-        if (!slotOpen(s, r)) continue;
-        if (!in.get(v, s.width)) break;
-        const uint64_t pos = static_cast<uint64_t>(s.width) * r;
-        if (pos < 48) acc[i] |= static_cast<uint64_t>(v) << pos;  // bits past 32 are dropped below
-        if (passes[i] < 64) ++passes[i];
-      }
-      if (!in.get(v, 1)) break;
-      more = v != 0;
-    }
-    auto sdiff = [&](Field i) -> int64_t {
-      const uint64_t bits = uint64_t{layout[i].width} * passes[i];
-      return bits < 16 ? signExtend(acc[i], static_cast<uint32_t>(bits)) : static_cast<int64_t>(acc[i] & 0xFFFFu);
-    };
-    Pt q = prev;
-    q.fine = pointFine;
-    q.time = static_cast<uint32_t>(prev.time + static_cast<uint32_t>(acc[fTime] & 0xFFFFFFFFu));
-    q.skipped = static_cast<uint8_t>(acc[fSkip] & 0xFFu);
-    q.cx = to16(prev.cx + sdiff(fCx));
-    q.cy = to16(prev.cy + sdiff(fCy));
-    q.sx = to16(prev.sx + sdiff(fSx));
-    q.sy = to16(prev.sy + sdiff(fSy));
-    q.x0 = to16(prev.x0 + sdiff(fX0));
-    q.y0 = to16(prev.y0 + sdiff(fY0));
-    const auto qw = static_cast<uint16_t>(to16(sdiff(fW) + (int32_t{prev.x1} - prev.x0)));
-    const auto qh = static_cast<uint16_t>(to16(sdiff(fH) + (int32_t{prev.y1} - prev.y0)));
-    const int16_t qox = to16(sdiff(fOx) + predictedOffset(kind, prev.cx, prev.x0, prev.x1));
-    const int16_t qoy = to16(sdiff(fOy) + predictedOffset(kind, prev.cy, prev.y0, prev.y1));
-    q.fp = to16(prev.fp + sdiff(fP));
-    q.fq = to16(prev.fq + sdiff(fQ));
-    q.a = static_cast<uint16_t>(prev.a + (acc[fA] & 0xFFFFu));
-    q.b = static_cast<uint16_t>(prev.b + (acc[fB] & 0xFFFFu));
-    q.value = static_cast<uint32_t>(prev.value + static_cast<uint32_t>(acc[fV] & 0xFFFFFFFFu));
-    if ((f & kFlagCategory) && in.get(v, 1) && v != 0 && in.get(v, h.cw)) q.category = static_cast<uint8_t>(v);
-    if (kind == Kind::type65 && in.get(v, 1) && v != 0 && in.get(v, kStatusBits)) q.status = v;
-    completePoint(kind, f, q, qw, qh, qox, qoy);
+  while (whole && !onlyPaddingLeft(in)) {
+    uint32_t fineBit = 0;
+    if (holds(When::finePairs, kind, h.flags, false)) whole = in.readBits(fineBit, 1);
+    const bool pointFine = fineBit != 0;
+    const Layout layout = passLayout(kind, h, pointFine);
+    Assembled got;
+    whole = whole && readPasses(in, layout, got);
+    Pt q = rebuild(kind, layout, got, p, pointFine);
+    whole = whole && readTail(in, kind, h, q);
+    completePoint(kind, h.flags, q);
     if (!pushPoint(t, kind, q)) return false;
     p = q;
   }
@@ -382,22 +588,9 @@ bool readRecord(Kind kind, C_BitReader& reader, VCDTrajectory& t, bool signedCen
 
 // ---- Writing ----
 
-uint32_t bitLength(uint64_t v) {
-  uint32_t n = 0;
-  while (v != 0) {
-    ++n;
-    v >>= 1;
-  }
-  return n;
-}
-// Bits of the smallest two's complement field that holds v (at least 1).
-uint32_t signedBits(int64_t v) {
-  return 1 + bitLength(v < 0 ? ~static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
-}
-
 // The smallest width (1..kMaxChunk) that holds at least three quarters of the
 // needs.
-uint32_t coveringWidth(std::vector<uint32_t> needs) {
+uint32_t coveringWidth(const std::vector<uint32_t>& needs) {
   if (needs.empty()) return 1;
   const size_t want = 6 * needs.size() / 8;
   for (uint32_t w = 1; w < kMaxChunk; ++w) {
@@ -407,200 +600,199 @@ uint32_t coveringWidth(std::vector<uint32_t> needs) {
   return kMaxChunk;
 }
 
-struct Diff {
-  std::array<int64_t, fCount> d{};  // signed fields as int16, unsigned as their value
-  bool fine = false;
-  bool newCategory = false, newStatus = false;
+using Differences = std::array<int64_t, kPassCount>;
+
+// The writer's chunk widths, one per group of pass fields that share a chunk.
+// A point's need is the widest of its group's differences, measured whether
+// or not the field is sent; the fine group counts only points with a fine
+// pair. The skipped-count and value groups are 0 (not sent) when every
+// difference is 0. The offset chunk stays at least 1 bit: a further point
+// then always takes 9 bits or more, so it never fits inside the byte where it
+// starts, and readers that start a point only with a whole byte left still
+// read every point.
+struct ChunkChoice {
+  uint32_t RecordHeader::*chunk;
+  bool zeroWhenUnused;
+  bool finePointsOnly;
+};
+constexpr ChunkChoice kChunkChoices[] = {
+    {&RecordHeader::timeChunk, false, false},  {&RecordHeader::skipChunk, true, false},
+    {&RecordHeader::coordChunk, false, false}, {&RecordHeader::sizeChunk, false, false},
+    {&RecordHeader::offsetChunk, false, false}, {&RecordHeader::valuesChunk, true, false},
+    {&RecordHeader::fineChunk, false, true},
 };
 
+void chooseChunks(const std::vector<Pt>& seen, const std::vector<Differences>& diffs, RecordHeader& h) {
+  for (const ChunkChoice& c : kChunkChoices) {
+    std::vector<uint32_t> needs;
+    bool used = false;
+    for (size_t i = 1; i < seen.size(); ++i) {
+      if (c.finePointsOnly && !seen[i].fine) continue;
+      uint32_t need = 0;
+      for (size_t k = 0; k < kPassCount; ++k) {
+        const PassField& f = kPassFields[k];
+        if (f.chunk != c.chunk) continue;
+        const int64_t d = diffs[i][k];
+        need = std::max(need, f.isSigned ? signedBits(d) : bitLength(static_cast<uint64_t>(d)));
+        used = used || d != 0;
+      }
+      needs.push_back(need);
+    }
+    h.*c.chunk = c.zeroWhenUnused && !used ? 0 : coveringWidth(needs);
+  }
+}
+
+// Head widths: the smallest that hold the first point's values.
+void chooseHeads(Kind kind, const Pt& first, RecordHeader& h) {
+  uint32_t coord = 1;
+  auto holdCoord = [&](int16_t c) {
+    // Where the reader may take the field as unsigned, a negative value goes
+    // in all 16 bits and a positive one with a clear top bit, so that both
+    // readings agree.
+    coord = std::max(coord, kind == Kind::type66 || c >= 0 ? signedBits(c) : 16u);
+  };
+  holdCoord(first.cx), holdCoord(first.cy);
+  if (kind == Kind::type66) holdCoord(first.sx), holdCoord(first.sy);
+  if (h.flags & kFlagCorner) holdCoord(first.x0), holdCoord(first.y0);
+  h.coordHead = std::min<uint32_t>(coord, 16);
+  h.sizeHead = std::max<uint32_t>({1, bitLength(first.width), bitLength(first.height)});
+  h.offsetHead = std::min<uint32_t>(16, std::max(signedBits(first.offsetX), signedBits(first.offsetY)));
+  h.valuesHead = std::max<uint32_t>({1, bitLength(first.a), bitLength(first.b)});
+  h.valueBits = std::max<uint32_t>(1, bitLength(first.value));
+  h.categoryBits = kCategoryWidth;
+}
+
+bool writeHeader(C_BitWriter& out, Kind kind, const RecordHeader& h) {
+  for (const HeaderField& f : kHeaderFields) {
+    if (!holds(f.when, kind, h.flags, false)) continue;
+    const uint32_t value = h.*f.field;
+    uint32_t bits = f.bits;
+    if (f.counted) {
+      const uint32_t count = value < 2 ? 0u : bitLength(value) - 1;
+      if (!out.writeBits(count, f.bits)) return false;
+      bits = count + 1;
+    }
+    if (!out.writeBits(value - f.bias, bits)) return false;
+  }
+  return true;
+}
+
+bool writeBitsOf(C_BitWriter& out, int64_t value, uint32_t bits) {
+  return out.writeBits(static_cast<uint32_t>(static_cast<uint64_t>(value) & 0xFFFFFFFFu), bits);
+}
+
+bool writeFinePair(C_BitWriter& out, const RecordHeader& h, const Pt& p) {
+  if (!out.writeBits(p.fine ? 1 : 0, 1)) return false;
+  if (p.fine) {
+    const uint32_t k = std::min<uint32_t>(16, std::max(signedBits(p.fp), signedBits(p.fq)));
+    if (!out.writeBits(k - 1, 4) || !writeBitsOf(out, p.fp, k) || !writeBitsOf(out, p.fq, k)) return false;
+  }
+  return out.writeBits(h.fineChunk - 1, 3);
+}
+
+bool writeFirstPoint(C_BitWriter& out, Kind kind, const RecordHeader& h, const Pt& p) {
+  for (const HeadField& f : kHeadFields) {
+    if (!holds(f.when, kind, h.flags, false)) continue;
+    const bool ok = f.finePair ? writeFinePair(out, h, p) : writeBitsOf(out, f.m.load(p), f.width.in(h));
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool writePasses(C_BitWriter& out, const Layout& layout, const Differences& d) {
+  Differences rem = d;
+  std::array<bool, kPassCount> done{};
+  for (uint64_t r = 0;; ++r) {
+    for (size_t k = 0; k < kPassCount; ++k) {
+      if (!slotOpen(layout, k, r)) continue;
+      const uint32_t width = layout[k].width;
+      const uint64_t chunk = static_cast<uint64_t>(rem[k]) & ((uint64_t{1} << width) - 1);
+      if (!writeBitsOf(out, static_cast<int64_t>(chunk), width)) return false;
+      rem[k] >>= width;  // arithmetic for the signed fields, whose remainders may be negative
+      // A signed field is complete when what is left is the sign of the last chunk.
+      const bool isSigned = kPassFields[k].isSigned;
+      const bool top = isSigned && ((chunk >> (width - 1)) & 1u) != 0;
+      done[k] = isSigned ? rem[k] == (top ? -1 : 0) : rem[k] == 0;
+    }
+    bool more = false;
+    for (size_t k = 0; k < kPassCount; ++k) more = more || (slotOpen(layout, k, r + 1) && !done[k]);
+    if (!out.writeBits(more ? 1 : 0, 1)) return false;
+    if (!more) return true;
+  }
+}
+
+bool writeTail(C_BitWriter& out, Kind kind, const RecordHeader& h, const Pt& p, const Pt& q) {
+  for (const TailField& f : kTailFields) {
+    if (!holds(f.when, kind, h.flags, false)) continue;
+    const bool changed = f.m.load(q) != f.m.load(p);
+    if (!out.writeBits(changed ? 1 : 0, 1)) return false;
+    if (changed && !writeBitsOf(out, f.m.load(q), f.width.in(h))) return false;
+  }
+  return true;
+}
+
+// Size and offset that make the reader rebuild the corner from the centre.
+void boxOf(Kind kind, Pt& p) {
+  p.width = static_cast<uint16_t>(to16(int32_t{p.x1} - p.x0));
+  p.height = static_cast<uint16_t>(to16(int32_t{p.y1} - p.y0));
+  auto offset = [&](int16_t c, int16_t lo, uint16_t size) -> int16_t {
+    if (kind == Kind::type66) return to16(2 * int32_t{c} - 2 * int32_t{lo} - size);
+    int32_t target = lo;
+    if (kind == Kind::type6 && lo < 0 && (size & 1u) != 0) target = lo + 1;
+    return to16(int32_t{c} - (size >> 1) - target);
+  };
+  p.offsetX = offset(p.cx, p.x0, p.width);
+  p.offsetY = offset(p.cy, p.y0, p.height);
+}
+
 bool writeRecord(Kind kind, C_BitWriter& out, const VCDTrajectory& t) {
-  const uint16_t tolerance = kind == Kind::type65 ? t.tolerance65 : t.tolerance66;
-  if (t.points.count == 0 || t.points.head == nullptr || tolerance >= 16) return false;
+  RecordHeader h = headerOf(t, kind);
+  if (t.points.count == 0 || t.points.head == nullptr || h.tolerance >= 16) return false;
   std::vector<Pt> pts;
   for (const VCDPointNode* n = t.points.head; n != nullptr && pts.size() < t.points.count; n = n->next)
     pts.push_back(kind == Kind::type65 ? fromA(n->a) : fromB(n->b));
 
-  uint32_t f = 0x39u | (t.extendable ? kFlagExtendable : 0u) | (t.flagBit7 ? kFlagBit7 : 0u);
-  if (kind != Kind::type65 && std::any_of(pts.begin(), pts.end(), [](const Pt& p) { return p.fine; })) f |= kFlagFine;
-  if ((f & kFlagFine) && t.precision > 7) return false;
+  h.flags = kWriterFlags | (t.extendable ? kFlagExtendable : 0u) | (t.flagBit7 ? kFlagBit7 : 0u);
+  if (kind != Kind::type65 && std::any_of(pts.begin(), pts.end(), [](const Pt& p) { return p.fine; })) h.flags |= kFlagFine;
+  if ((h.flags & kFlagFine) && t.precision > 7) return false;
 
-  // Sizes and offsets that make the reader rebuild each corner from the centre;
-  // when one point's corner cannot be rebuilt so, the corner is sent as well.
-  const size_t n = pts.size();
-  std::vector<uint16_t> ws(n), hs(n);
-  std::vector<int16_t> oxs(n), oys(n);
-  for (size_t i = 0; i < n; ++i) {
-    const Pt& p = pts[i];
-    ws[i] = static_cast<uint16_t>(to16(int32_t{p.x1} - p.x0));
-    hs[i] = static_cast<uint16_t>(to16(int32_t{p.y1} - p.y0));
-    auto offset = [&](int16_t c, int16_t lo, uint16_t size) -> int16_t {
-      if (kind == Kind::type66) return to16(2 * int32_t{c} - 2 * int32_t{lo} - size);
-      int32_t target = lo;
-      if (kind == Kind::type6 && lo < 0 && (size & 1u) != 0) target = lo + 1;
-      return to16(int32_t{c} - (size >> 1) - target);
-    };
-    oxs[i] = offset(p.cx, p.x0, ws[i]);
-    oys[i] = offset(p.cy, p.y0, hs[i]);
+  // When one point's corner cannot be rebuilt from its centre, the corner is
+  // sent as well.
+  for (Pt& p : pts) {
+    boxOf(kind, p);
     Pt check = p;
-    completePoint(kind, f & ~kFlagCorner, check, ws[i], hs[i], oxs[i], oys[i]);
-    if (check.x0 != p.x0 || check.y0 != p.y0) f |= kFlagCorner;
+    completePoint(kind, h.flags & ~kFlagCorner, check);
+    if (check.x0 != p.x0 || check.y0 != p.y0) h.flags |= kFlagCorner;
   }
 
-  // What the reader will hold for each point: the predictor of the next.
+  // What the reader will hold for each point: the predecessor of the next.
+  const size_t n = pts.size();
   std::vector<Pt> seen(pts);
   for (size_t i = 0; i < n; ++i) {
     Pt& s = seen[i];
     if (i == 0) s.time = 0, s.skipped = 0;
     s.status &= kStatusMask;
-    if (kind == Kind::type65 || !(f & kFlagFine)) s.fine = false;
+    if (kind == Kind::type65 || !(h.flags & kFlagFine)) s.fine = false;
     if (!s.fine) s.fp = i == 0 ? 0 : seen[i - 1].fp, s.fq = i == 0 ? 0 : seen[i - 1].fq;
-    if (kind == Kind::type6) completePoint(kind, f, s, ws[i], hs[i], oxs[i], oys[i]);
+    if (kind == Kind::type6) completePoint(kind, h.flags, s);
   }
-
-  Header h;
-  h.flags = f;
-  std::vector<Diff> diffs(n);
-  std::vector<uint32_t> needT, needE, needP, needS, needO, needV, needD;
-  bool anySkip = false, anyValue = false;
+  std::vector<Differences> diffs(n);
   for (size_t i = 1; i < n; ++i) {
-    const Pt& p = seen[i - 1];
-    const Pt& q = seen[i];
-    Diff& d = diffs[i];
-    d.fine = q.fine;
-    d.d[fTime] = static_cast<uint32_t>(q.time - p.time);
-    d.d[fSkip] = q.skipped;
-    d.d[fCx] = to16(int32_t{q.cx} - p.cx);
-    d.d[fCy] = to16(int32_t{q.cy} - p.cy);
-    d.d[fSx] = to16(int32_t{q.sx} - p.sx);
-    d.d[fSy] = to16(int32_t{q.sy} - p.sy);
-    d.d[fX0] = to16(int32_t{q.x0} - p.x0);
-    d.d[fY0] = to16(int32_t{q.y0} - p.y0);
-    d.d[fW] = to16(int32_t{ws[i]} - ws[i - 1]);
-    d.d[fH] = to16(int32_t{hs[i]} - hs[i - 1]);
-    d.d[fOx] = to16(oxs[i] - predictedOffset(kind, p.cx, p.x0, p.x1));
-    d.d[fOy] = to16(oys[i] - predictedOffset(kind, p.cy, p.y0, p.y1));
-    d.d[fA] = static_cast<uint16_t>(q.a - p.a);
-    d.d[fB] = static_cast<uint16_t>(q.b - p.b);
-    d.d[fP] = to16(int32_t{q.fp} - p.fp);
-    d.d[fQ] = to16(int32_t{q.fq} - p.fq);
-    d.d[fV] = static_cast<uint32_t>(q.value - p.value);
-    d.newCategory = q.category != p.category;
-    d.newStatus = q.status != p.status;
-    needT.push_back(std::max<uint32_t>(1, bitLength(static_cast<uint64_t>(d.d[fTime]))));
-    needE.push_back(bitLength(static_cast<uint64_t>(d.d[fSkip])));
-    anySkip = anySkip || d.d[fSkip] != 0;
-    uint32_t c = 0;
-    for (Field k : {fCx, fCy, fSx, fSy, fX0, fY0}) c = std::max(c, signedBits(d.d[k]));
-    needP.push_back(c);
-    needS.push_back(std::max(signedBits(d.d[fW]), signedBits(d.d[fH])));
-    needO.push_back(std::max(signedBits(d.d[fOx]), signedBits(d.d[fOy])));
-    needV.push_back(std::max(bitLength(static_cast<uint64_t>(d.d[fA])), bitLength(static_cast<uint64_t>(d.d[fB]))));
-    anyValue = anyValue || d.d[fA] != 0 || d.d[fB] != 0;
-    if (q.fine) needD.push_back(std::max(signedBits(d.d[fP]), signedBits(d.d[fQ])));
+    for (size_t k = 0; k < kPassCount; ++k) diffs[i][k] = differenceOf(kPassFields[k], kind, seen[i - 1], seen[i]);
   }
-  h.tw = std::clamp<uint32_t>(coveringWidth(needT), 1, 8);
-  h.ew = anySkip ? coveringWidth(needE) : 0;
-  h.ps = coveringWidth(needP);
-  h.ss = coveringWidth(needS);
-  // At least one offset bit: a further point then always takes 9 bits or
-  // more, so it never fits inside the byte where it starts, and readers that
-  // start a point only with a whole byte left still read every point.
-  h.os = coveringWidth(needO);
-  h.vs = anyValue ? coveringWidth(needV) : 0;
-  h.dw = coveringWidth(needD);
-  h.cw = kCategoryWidth;
+  chooseChunks(seen, diffs, h);
+  chooseHeads(kind, seen[0], h);
 
-  const Pt& first = seen[0];
-  const bool coordSigned66 = kind == Kind::type66;
-  uint32_t headCoord = 1;
-  auto holdCoord = [&](int16_t c) {
-    // Where the reader may take the field as unsigned, a negative value goes
-    // in all 16 bits and a positive one with a clear top bit, so that both
-    // readings agree.
-    headCoord = std::max(headCoord, coordSigned66 || c >= 0 ? signedBits(c) : 16u);
-  };
-  holdCoord(first.cx), holdCoord(first.cy);
-  if (kind == Kind::type66) holdCoord(first.sx), holdCoord(first.sy);
-  if (f & kFlagCorner) holdCoord(first.x0), holdCoord(first.y0);
-  h.pw = std::min<uint32_t>(headCoord, 16);
-  h.sw = std::max<uint32_t>({1, bitLength(ws[0]), bitLength(hs[0])});
-  h.ow = std::min<uint32_t>(16, std::max(signedBits(oxs[0]), signedBits(oys[0])));
-  h.vw = std::max<uint32_t>({1, bitLength(first.a), bitLength(first.b)});
-  h.nw = std::max<uint32_t>(1, bitLength(first.value));
-  const uint32_t fineK = std::min<uint32_t>(16, std::max(signedBits(first.fp), signedBits(first.fq)));
-
-  bool ok = true;
-  auto put = [&](uint64_t value, uint32_t bits) {
-    ok = ok && out.writeBits(static_cast<uint32_t>(value & 0xFFFFFFFFu), bits);
-  };
-  auto countOf = [](uint64_t scale) { return scale < 2 ? 0u : bitLength(scale) - 1; };
-  put(t.id, 32);
-  put(t.timeBase, 32);
-  put(f, 8);
-  const uint32_t tsCount = countOf(t.timeScale), csCount = countOf(t.coordinateScale);
-  put(tsCount, 5);
-  put(t.timeScale, tsCount + 1);
-  put(csCount, 4);
-  put(t.coordinateScale, csCount + 1);
-  put(tolerance, 4);
-  if (kind != Kind::type65 && (f & kFlagFine)) put(t.precision, 3);
-  put(h.tw - 1, 3);
-  put(h.ew, 3);
-  put(h.pw - 1, 4), put(h.ps - 1, 3);
-  put(h.sw - 1, 4), put(h.ss - 1, 3);
-  put(h.ow - 1, 4), put(h.os, 3);
-  put(h.cw - 1, 3);
-  if (kind == Kind::type65) put(h.vw - 1, 4), put(h.vs, 4);
-  if (kind == Kind::type66) put(h.nw - 1, 5);
-
-  auto u16 = [](int16_t v) { return static_cast<uint64_t>(static_cast<uint16_t>(v)); };
-  put(u16(first.cx), h.pw), put(u16(first.cy), h.pw);
-  if (kind == Kind::type66) put(u16(first.sx), h.pw), put(u16(first.sy), h.pw);
-  if (f & kFlagCorner) put(u16(first.x0), h.pw), put(u16(first.y0), h.pw);
-  put(ws[0], h.sw), put(hs[0], h.sw);
-  put(u16(oxs[0]), h.ow), put(u16(oys[0]), h.ow);
-  put(first.category, h.cw);
-  if (kind == Kind::type65) put(first.status, kStatusBits), put(first.a, h.vw), put(first.b, h.vw);
-  if (kind != Kind::type65 && (f & kFlagFine)) {
-    put(first.fine ? 1 : 0, 1);
-    if (first.fine) put(fineK - 1, 4), put(u16(first.fp), fineK), put(u16(first.fq), fineK);
-    put(h.dw - 1, 3);
+  if (!writeHeader(out, kind, h) || !writeFirstPoint(out, kind, h, seen[0])) return false;
+  const bool finePairs = holds(When::finePairs, kind, h.flags, false);
+  for (size_t i = 1; i < n; ++i) {
+    const bool pointFine = seen[i].fine;
+    if (finePairs && !out.writeBits(pointFine ? 1 : 0, 1)) return false;
+    if (!writePasses(out, passLayout(kind, h, pointFine), diffs[i])) return false;
+    if (!writeTail(out, kind, h, seen[i - 1], seen[i])) return false;
   }
-  if (kind == Kind::type66) put(first.value, h.nw);
-
-  for (size_t i = 1; i < n && ok; ++i) {
-    const Diff& d = diffs[i];
-    if (kind != Kind::type65 && (f & kFlagFine)) put(d.fine ? 1 : 0, 1);
-    const auto layout = passLayout(kind, h, d.fine);
-    std::array<int64_t, fCount> rem = d.d;
-    std::array<bool, fCount> done{};
-    for (uint64_t r = 0; ok; ++r) {
-      for (int k = 0; k < fCount; ++k) {
-        const Slot& s = layout[k];
-        if (!slotOpen(s, r)) continue;
-        const uint64_t chunk = static_cast<uint64_t>(rem[k]) & ((uint64_t{1} << s.width) - 1);
-        put(chunk, s.width);
-        rem[k] >>= s.width;  // arithmetic for the signed fields, whose remainders may be negative
-        // A signed field is complete when what is left is the sign of the last chunk.
-        const bool top = s.isSigned && ((chunk >> (s.width - 1)) & 1u) != 0;
-        done[k] = s.isSigned ? rem[k] == (top ? -1 : 0) : rem[k] == 0;
-      }
-      bool more = false;
-      for (int k = 0; k < fCount; ++k) more = more || (slotOpen(layout[k], r + 1) && !done[k]);
-      put(more ? 1 : 0, 1);
-      if (!more) break;
-    }
-    if (f & kFlagCategory) {
-      put(d.newCategory ? 1 : 0, 1);
-      if (d.newCategory) put(seen[i].category, h.cw);
-    }
-    if (kind == Kind::type65) {
-      put(d.newStatus ? 1 : 0, 1);
-      if (d.newStatus) put(seen[i].status, kStatusBits);
-    }
-  }
-  if (ok) out.padToByte(true);
-  return ok;
+  out.padToByte(true);
+  return true;
 }
 
 }  // namespace
