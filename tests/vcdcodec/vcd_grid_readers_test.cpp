@@ -284,7 +284,8 @@ TEST(VCDGridReaders, Type72CellsAndLimit) {
   Bytes cells(kVCDType72MaxCells + 4, 0xEE);
   VCDType72Map map{};
   map.cells = cells.data();
-  for (auto [columns, rows] : {std::pair{80u, 54u}, std::pair{81u, 54u}}) {
+  // 80 x 54 = 4320 cells fit; 29 x 149 = 4321 and 81 x 54 do not.
+  for (auto [columns, rows] : {std::pair{80u, 54u}, std::pair{29u, 149u}, std::pair{81u, 54u}}) {
     std::fill(cells.begin(), cells.end(), 0xEE);
     Bytes bits(columns * rows);
     for (size_t i = 0; i < bits.size(); ++i) bits[i] = i % 3 == 0 ? 1 : 0;
