@@ -1,5 +1,6 @@
 // Writes the seed corpus of the vcd_layer_stream fuzz target with our own
-// writers: frames with a motion map and objects, every grid and box record,
+// writers: frames with a motion map and objects, objects from the object
+// encoder, every grid and box record,
 // the word and list records, trajectories of the three kinds, records split
 // over packets and packets over RTP packets, RTP headers with CSRCs,
 // extensions and padding, gaps and foreign payload types. Build and run from
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "support/vcd_stream_builder.h"
+#include "vcdcodec/vcd_object_encoder.h"
 #include "vcdcodec/vcd_trajectory_coding.h"
 
 namespace {
@@ -65,6 +67,26 @@ Bytes trajectory(VCDTrajectoryKind kind) {
   if (kind == VCDTrajectoryKind::type6) ok = writeTrajectory6(w, t);
   out.resize(ok ? w.bytesUsed() : 0);
   t.points.clear();
+  return out;
+}
+
+// An object record from the object encoder: pairs, values, polygons and a
+// property long enough for three chunks.
+Bytes encodedObject(uint32_t id) {
+  VCDShape shape;
+  const int32_t x = static_cast<int32_t>(10 * id);
+  if (!shape.begin(x, 5) || !shape.addPoint(x + 40, 5) || !shape.addPoint(x + 40, 30) ||
+      !shape.addPoint(x + 5, 28) || !shape.close()) {
+    return {};
+  }
+  Bytes out(1024);
+  C_VCDObjectEncoder encoder(C_BitWriter(out.data(), 1024));
+  const Bytes text(150, static_cast<uint8_t>(id));
+  const bool ok = encoder.beginObject(id, 0x20, id * 7) && encoder.putProperty0(-3, 4) &&
+                  encoder.putProperty1(5, 6) && encoder.putProperty2(id) && encoder.putProperty3(~id) &&
+                  encoder.putShape(shape) && encoder.putValueShape(9, shape) &&
+                  encoder.putProperty(21, text.data(), static_cast<uint32_t>(text.size()));
+  out.resize(ok ? encoder.getWriter().bytePosition() : 0);
   return out;
 }
 
@@ -145,6 +167,13 @@ int main(int argc, char** argv) {
     options.extensionWords = {0xAABBCCDD};
     options.padding = 4;
     save(folder, "long-record-rtp-options", 0, RtpStream(40, options).cutEvery(s.bytes(), 1200));
+  }
+
+  // Objects from the object encoder, one of them in packets of 50 bytes.
+  {
+    LayerStream s;
+    for (uint32_t id = 1; id <= 6; ++id) s.record(4, encodedObject(id), id == 2 ? 50 : vcdstream::kMaxPacketPayload);
+    save(folder, "encoded-objects", 0, RtpStream(3).cutEvery(s.bytes(), 700));
   }
 
   // A gap inside a record, a foreign payload type and an orphan continuation.
