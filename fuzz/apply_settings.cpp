@@ -4,19 +4,19 @@
 // the settings packet list. The list is copied into an exactly sized buffer
 // that ends in the end mark and walked with its size; when its packets reach
 // that end mark inside the buffer, it is also passed as the host passes it,
-// without a size.
+// without a size. One plug-in object serves every input (see reused_plugin.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "plugin/plugin.h"
+#include "reused_plugin.h"
 
 namespace {
 
 constexpr size_t kMaxInput = 64 * 1024;
 
-void noRepaint(void*, const Gdiplus::Rect*) {}
 // Reads the whole reported list, so a report past its memory shows up.
 void readSettings(void* context, const uint8_t* list) {
   const size_t n = settings_packets::listLength(list, settings_packets::kStoredListSize);
@@ -30,7 +30,8 @@ void readSettings(void* context, const uint8_t* list) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > kMaxInput) return 0;
   const uint8_t choice = data[0];
-  auto plugin = std::make_unique<ZelmovPlus::Plugin>(nullptr, nullptr, noRepaint, nullptr, nullptr);
+  static ReusedPlugin reused;
+  ZelmovPlus::Plugin* plugin = &reused.get();
   plugin->setMode((choice & 2) != 0 ? 3 : 1, (choice & 1) != 0 ? 0xFF05 : 0xFF01, 0);
   unsigned sum = 0;
   if ((choice & 4) != 0) plugin->setSettingsCallback(readSettings, &sum);
@@ -44,5 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (settings_packets::listLength(list.get(), listSize) != 0) plugin->applySettings(list.get());
   plugin->onEditorChanged();
   if ((choice & 4) != 0) plugin->setSettingsCallback(readSettings, &sum);
+  reused.settle();
   return 0;
 }

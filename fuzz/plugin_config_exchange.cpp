@@ -3,7 +3,10 @@
 // the configuration taken back with getConfiguration and given again.
 //
 // Input: u32 algorithm id (big-endian), one byte display mode, then the
-// configuration bytes.
+// configuration bytes. A call that answers -1 must leave the configuration
+// as it was, except under an analysis-format-6 id, whose algorithm is selected
+// before the bytes are looked at. One plug-in object serves every input (see
+// reused_plugin.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +17,9 @@
 #include "foundation/byte_order.h"
 #include "foundation/tracked_alloc.h"
 #include "plugin/plugin.h"
+#include "reused_plugin.h"
 #include "vcaconfig/configuration.h"
+#include "vcaconfig/version_id.h"
 
 namespace {
 
@@ -22,18 +27,16 @@ constexpr size_t kMaxInput = 16384;
 constexpr size_t kHeader = 5;
 constexpr int kAnswerSize = 6152;
 
-void noRepaint(void*, const Gdiplus::Rect*) {}
+// Ids whose algorithm is selected before the conversion, and stays when it fails.
+bool selectsFirst(uint32_t id) { return vca_version::format(id) == 0x06; }
 
 void checkConfig(const ZelmovPlus::Plugin& plugin) {
   const BlockConfig& block = plugin.blockConfig();
   if (block.columns < 0 || block.columns > kMaxColumns || block.rows < 0 || block.rows > kMaxRows) std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < kHeader || size > kMaxInput) return 0;
-  const int64_t before = tracked::liveBlocks();
+// Sets, takes back and sets again; 0 when done.
+int exchange(ZelmovPlus::Plugin* plugin, const uint8_t* data, size_t size) {
   {
     const uint32_t id = byte_order::loadBE32(data);
     const int mode = data[4] % 4;
@@ -42,10 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<uint8_t[]> copy(new uint8_t[length == 0 ? 1 : length]);
     if (length > 0) std::memcpy(copy.get(), data + kHeader, length);
 
-    auto plugin = std::make_unique<ZelmovPlus::Plugin>(nullptr, nullptr, noRepaint, nullptr, nullptr);
     plugin->setMode(mode, 0xFF05, 0);
+    ReusedPlugin::State state;
+    ReusedPlugin::snapshot(*plugin, &state);
     const int result = plugin->setConfiguration(id, copy.get(), static_cast<int>(length));
     if (result != 0 && result != -1) std::abort();
+    if (result == -1 && !selectsFirst(id) && ReusedPlugin::changed(*plugin, state)) std::abort();
     checkConfig(*plugin);
 
     std::unique_ptr<uint8_t[]> answer(new uint8_t[kAnswerSize]);
@@ -65,8 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const C_VCASplitConfig split(first.data(), answerLength);
     const bool blockAnswer = answerId == 2 && byte_order::loadBE32(first.data()) == 0x7A510003;
     const bool sameVersion = blockAnswer || split.getVersion() == plugin->currentAlgorithmId();
+    ReusedPlugin::snapshot(*plugin, &state);
     const int again = plugin->setConfiguration(answerId, first.data(), answerLength);
     if (again != 0 && (sameVersion || again != -1)) std::abort();
+    if (again == -1 && !selectsFirst(answerId) && ReusedPlugin::changed(*plugin, state)) std::abort();
     checkConfig(*plugin);
     int againLength = 0;
     const uint32_t againId = plugin->getConfiguration(answer.get(), kAnswerSize, &againLength);
@@ -76,6 +83,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   }
+  return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < kHeader || size > kMaxInput) return 0;
+  static ReusedPlugin reused;
+  ZelmovPlus::Plugin* plugin = &reused.get();
+  const int64_t before = tracked::liveBlocks();
+  (void)exchange(plugin, data, size);
+  reused.settle();
+  // A rebuilt object holds what the one it replaced held.
   if (tracked::liveBlocks() != before) std::abort();
   return 0;
 }

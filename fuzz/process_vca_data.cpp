@@ -3,7 +3,9 @@
 // alarm callback; bits 2..1: algorithm 0x7A510008, 0x7A510003, 0x7A510009 or
 // 2), then packets {big-endian u16 RTP sequence number, big-endian u16 length,
 // payload}, the last cut to what remains. Payload and the 4-byte RTP header
-// are passed as exact-size copies.
+// are passed as exact-size copies. Every input gets a fresh plug-in object,
+// built in storage kept across inputs (see reused_plugin.h): the intake state
+// reaches too far (decoder, detector, display plane) to be reset by hand.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <memory>
 
 #include "plugin/plugin.h"
+#include "reused_plugin.h"
 
 namespace ZelmovPlus {
 // The algorithm choice, without a configuration blob.
@@ -28,19 +31,21 @@ constexpr size_t kMaxInput = 64 * 1024;
 constexpr size_t kPrefix = 6;
 constexpr uint32_t kAlgorithms[4] = {0x7A510008, 0x7A510003, 0x7A510009, 2};
 
-void noRepaint(void*, const Gdiplus::Rect*) {}
 void countAlarm(void* context, Time64, uint32_t) { ++*static_cast<int*>(context); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kPrefix || size > kMaxInput) return 0;
-  auto plugin = std::make_unique<ZelmovPlus::Plugin>(nullptr, nullptr, noRepaint, nullptr, nullptr);
+  static ReusedPlugin reused;
+  ZelmovPlus::Plugin* plugin = &reused.rebuild();
   const uint32_t flags = (static_cast<uint32_t>(data[0]) << 24) | (static_cast<uint32_t>(data[1]) << 16) |
                          (static_cast<uint32_t>(data[2]) << 8) | data[3];
   const int layer = data[4];
   const uint8_t choice = data[5];
-  ZelmovPlus::PluginTestAccess::setAlgorithm(*plugin, kAlgorithms[(choice >> 1) & 3]);
+  // A fresh object has selected the first one already.
+  const uint32_t algorithm = kAlgorithms[(choice >> 1) & 3];
+  if (algorithm != plugin->currentAlgorithmId()) ZelmovPlus::PluginTestAccess::setAlgorithm(*plugin, algorithm);
   plugin->setMode(1, flags, layer);
   int alarms = 0;
   if ((choice & 1) != 0) plugin->setAlarmCallback(countAlarm, &alarms);

@@ -17,31 +17,35 @@ constexpr size_t kMaxInput = 1 << 14;
 constexpr size_t kPoolNodes = 512;
 constexpr uint32_t kOutSize = 1 << 16;
 
+// Hands out nodes from a fixed array through a free list, so that a
+// run costs nothing per node; a node is filled with a pattern when handed out,
+// so a reader that uses a field it did not set writes differ.
 class SmallPool final : public VCDNodePool {
  public:
-  SmallPool() : nodes_(kPoolNodes), used_(kPoolNodes, false) {}
+  SmallPool() : nodes_(kPoolNodes), used_(kPoolNodes, false) {
+    free_.reserve(kPoolNodes);
+    for (size_t i = kPoolNodes; i-- > 0;) free_.push_back(i);
+  }
   VCDPointNode* allocateNode() override {
-    for (size_t i = 0; i < nodes_.size(); ++i)
-      if (!used_[i]) {
-        used_[i] = true;
-        ++live_;
-        std::memset(static_cast<void*>(&nodes_[i]), 0xA5, sizeof(VCDPointNode));
-        return &nodes_[i];
-      }
-    return nullptr;
+    if (free_.empty()) return nullptr;
+    const size_t at = free_.back();
+    free_.pop_back();
+    used_[at] = true;
+    std::memset(static_cast<void*>(&nodes_[at]), 0xA5, sizeof(VCDPointNode));
+    return &nodes_[at];
   }
   void releaseNode(VCDPointNode* node) override {
     const auto at = static_cast<size_t>(node - nodes_.data());
     if (at >= nodes_.size() || !used_[at]) std::abort();
     used_[at] = false;
-    --live_;
+    free_.push_back(at);
   }
-  size_t live() const { return live_; }
+  size_t live() const { return kPoolNodes - free_.size(); }
 
  private:
   std::vector<VCDPointNode> nodes_;
   std::vector<bool> used_;
-  size_t live_ = 0;
+  std::vector<size_t> free_;
 };
 
 bool readAs(int kind, bool signedCentre, const uint8_t* data, size_t size, VCDTrajectory& t) {
@@ -51,14 +55,19 @@ bool readAs(int kind, bool signedCentre, const uint8_t* data, size_t size, VCDTr
   return readTrajectory6(r, t, signedCentre);
 }
 
+// Writes into a zeroed scratch buffer and hands back the bytes used; the
+// scratch is zeroed again behind them, so a partly written last byte never
+// carries bits of an earlier write.
 bool writeAs(int kind, VCDTrajectory& t, std::vector<uint8_t>& out) {
-  out.assign(kOutSize, 0);
-  C_BitWriter w(out.data(), kOutSize);
+  static std::vector<uint8_t> scratch(kOutSize, 0);
+  C_BitWriter w(scratch.data(), kOutSize);
   bool ok = false;
   if (kind == 0) ok = writeTrajectory65(w, t);
   if (kind == 1) ok = writeTrajectory66(w, t);
   if (kind == 2) ok = writeTrajectory6(w, t);
-  out.resize(ok ? w.bytesUsed() : 0);
+  const uint32_t used = w.bytesUsed();
+  out.assign(scratch.begin(), scratch.begin() + (ok ? used : 0));
+  std::memset(scratch.data(), 0, used);
   return ok;
 }
 
@@ -70,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool signedCentre = (data[0] & 4) != 0;
   // A copy of exactly the record's size, so a read past it is seen.
   std::vector<uint8_t> record(data + 1, data + size);
-  SmallPool pool;
+  static SmallPool pool;
   {
     VCDTrajectory first(&pool), second(&pool);
     if (readAs(kind, signedCentre, record.data(), record.size(), first) && first.points.count < kPoolNodes / 2) {

@@ -53,8 +53,10 @@ void Plugin::rebuildDetectorParameters() {
   detectorParameters_.thresholdByte =
       static_cast<uint8_t>(clampThresholdByte(thresholdToByte(static_cast<float>(blockConfig_.threshold))));
   detectorParameters_.minimumObjectSize = static_cast<uint16_t>(blockConfig_.minObjectSize);
+  const auto& from = blockConfig_.mask;
+  auto& to = detectorParameters_.mask;
   for (int r = 0; r < kMapRows; ++r) {
-    for (int c = 0; c < kMapColumns; ++c) detectorParameters_.mask[r][c] = blockConfig_.mask[r][c] != 0 ? 1 : 0;
+    for (int c = 0; c < kMapColumns; ++c) to[r][c] = from[r][c] != 0 ? 1 : 0;
   }
 }
 

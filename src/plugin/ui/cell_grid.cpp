@@ -147,71 +147,73 @@ void CellGrid::setMinObjectSize(uint16_t size) {
   invalidateGrid();
 }
 
+// Each cell of the blob is marked when it is pushed, so it is pushed and
+// looked at once; the stack never holds more than the grid's cells. Members
+// are read once into locals: the loops run for every cell of every blob.
 uint32_t CellGrid::growBlob(uint8_t* start, uint8_t from, uint8_t to) {
-  uint8_t** stack = stack_.get();
-  uint32_t depth = 0;
-  stack[depth++] = start;
-  uint32_t count = 1;
+  uint8_t** const stack = stack_.get();
+  const uint8_t* const cells = cells_;
+  const uint32_t stride = stride_;
   const uint32_t lastColumn = columns_ - 1u;
   const uint32_t lastRow = rows_ - 1u;
-  while (depth != 0) {
-    uint8_t* c = stack[depth - 1];
-    const size_t offset = static_cast<size_t>(c - cells_);
-    const uint32_t column = static_cast<uint32_t>(offset % stride_);
-    const uint32_t row = static_cast<uint32_t>(offset / stride_);
-    uint8_t* next = nullptr;
-    if (column != lastColumn && c[1] == from) {
-      next = c + 1;
-    } else if (column != 0 && c[-1] == from) {
-      next = c - 1;
-    } else if (row != 0 && *(c - stride_) == from) {
-      next = c - stride_;
-    } else if (row != lastRow && *(c + stride_) == from) {
-      next = c + stride_;
-    }
-    if (next == nullptr) {
-      --depth;
-      continue;
-    }
+  uint32_t depth = 0;
+  uint32_t count = 1;
+  const auto take = [&](uint8_t* next) {
+    if (*next != from) return;
     *next = to;
     stack[depth++] = next;
     ++count;
+  };
+  *start = to;
+  stack[depth++] = start;
+  while (depth != 0) {
+    uint8_t* c = stack[--depth];
+    const size_t offset = static_cast<size_t>(c - cells);
+    const uint32_t column = static_cast<uint32_t>(offset % stride);
+    const uint32_t row = static_cast<uint32_t>(offset / stride);
+    if (column != lastColumn) take(c + 1);
+    if (column != 0) take(c - 1);
+    if (row != 0) take(c - stride);
+    if (row != lastRow) take(c + stride);
   }
   return count;
 }
 
 bool CellGrid::evaluate() {
   if (intensity_ || cells_ == nullptr || stack_ == nullptr) return true;
-  if (minObjectSize_ < 2) {
+  uint8_t* const cells = cells_;
+  const uint32_t rows = rows_;
+  const uint32_t columns = columns_;
+  const size_t stride = stride_;
+  const uint32_t minimum = minObjectSize_;
+  if (minimum < 2) {
     // No blob can be too small: a mark left by an earlier, larger minimum
     // goes back to a plain set cell rather than showing as too small forever.
-    for (uint32_t r = 0; r < rows_; ++r) {
-      uint8_t* row = cells_ + static_cast<size_t>(r) * stride_;
-      for (uint32_t c = 0; c < columns_; ++c) {
+    for (uint32_t r = 0; r < rows; ++r) {
+      uint8_t* row = cells + r * stride;
+      for (uint32_t c = 0; c < columns; ++c) {
         if (row[c] == CellValue::kSmallBlob) row[c] = CellValue::kLargeBlob;
       }
     }
     return true;
   }
-  for (uint32_t r = 0; r < rows_; ++r) {
-    uint8_t* row = cells_ + static_cast<size_t>(r) * stride_;
-    for (uint32_t c = 0; c < columns_; ++c) {
+  for (uint32_t r = 0; r < rows; ++r) {
+    uint8_t* row = cells + r * stride;
+    for (uint32_t c = 0; c < columns; ++c) {
       if (row[c] != 0) row[c] = CellValue::kSet;
     }
   }
+  uint16_t* const sizes = componentSizes_.get();
+  const uint32_t sizeCount = componentCount_;
   uint32_t label = 2;
-  for (uint32_t r = 0; r < rows_; ++r) {
-    uint8_t* row = cells_ + static_cast<size_t>(r) * stride_;
-    for (uint32_t c = 0; c < columns_; ++c) {
+  for (uint32_t r = 0; r < rows; ++r) {
+    uint8_t* row = cells + r * stride;
+    for (uint32_t c = 0; c < columns; ++c) {
       uint8_t* s = row + c;
       if (*s != CellValue::kSet) continue;
-      *s |= 2;
       const uint32_t count = growBlob(s, CellValue::kSet, CellValue::kLargeBlob);
-      if (count < minObjectSize_) {
-        *s |= 4;
-        (void)growBlob(s, CellValue::kLargeBlob, CellValue::kSmallBlob);
-      }
-      if (label - 2 < componentCount_) componentSizes_[label - 2] = static_cast<uint16_t>(count);
+      if (count < minimum) (void)growBlob(s, CellValue::kLargeBlob, CellValue::kSmallBlob);
+      if (label - 2 < sizeCount) sizes[label - 2] = static_cast<uint16_t>(count);
       ++label;
     }
   }

@@ -111,7 +111,8 @@ class CellGrid : public GraphicPlane {
   [[nodiscard]] uint32_t intensityColour(uint8_t value) const;
   void updateGridEdges();
   void invalidateCell(uint32_t column, uint32_t row);
-  // One blob search from *start (value 1); returns the blob's size.
+  // One blob search from *start (value `from`), marking its cells `to`;
+  // returns the blob's size.
   uint32_t growBlob(uint8_t* start, uint8_t from, uint8_t to);
 
   void paintOutlines(const CellRange& range);
