@@ -1,0 +1,1 @@
+zelmov_fuzz_target(text_readers ${PROJECT_SOURCE_DIR}/fuzz/text_readers.cpp zelmov_foundation)

@@ -1,0 +1,1 @@
+zelmov_fuzz_target(trajectory_transforms ${PROJECT_SOURCE_DIR}/fuzz/trajectory_transforms.cpp zelmov_vcdcodec)
