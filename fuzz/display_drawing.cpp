@@ -1,0 +1,106 @@
+// Fuzz target for the drawing of decoded stream data: a plug-in with a host
+// window and image attached takes metadata packets as processVcaData does,
+// and the host passes the repaint commands and timer ticks back, so the
+// display plane paints every frame into the image.
+//
+// Input: big-endian u32 mode flags, a layer byte, a choice byte (bit 0: the
+// own decision; bits 2..1: algorithm 0x7A510008, 0x7A510003, 0x7A510009 or
+// 2), a drawing byte (bits 1..0: the host image 176 x 144, 48 x 40, 352 x 288
+// or 1 x 1; bit 2: a source rectangle from the next four bytes; bits 5..3:
+// timer ticks after each packet; bit 6: attach after the mode is set), then
+// packets {big-endian u16 RTP sequence number, big-endian u16 length,
+// payload} as in the process_vca_data target. Every input gets a fresh
+// plug-in object (see reused_plugin.h).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "fuzz_host.h"
+#include "plugin/plugin.h"
+#include "reused_plugin.h"
+
+namespace ZelmovPlus {
+// The algorithm choice, without a configuration blob.
+struct PluginTestAccess {
+  static void setAlgorithm(Plugin& plugin, uint32_t id) {
+    lock::ScopedLock guard(plugin.pluginLock());
+    (void)plugin.setAlgorithm(id, nullptr, 0);
+  }
+};
+}  // namespace ZelmovPlus
+
+namespace {
+
+constexpr size_t kMaxInput = 16 * 1024;
+constexpr size_t kPrefix = 7;
+constexpr uint32_t kAlgorithms[4] = {0x7A510008, 0x7A510003, 0x7A510009, 2};
+struct Size {
+  int width, height;
+};
+constexpr Size kImages[4] = {{176, 144}, {48, 40}, {352, 288}, {1, 1}};
+// The host's timer command; the plug-in turns it into a tick of its planes.
+constexpr WPARAM kTimerCommand = 0x8011;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < kPrefix || size > kMaxInput) return 0;
+  static FuzzHost host;
+  static ReusedPlugin reused;
+  host.drop();
+  ZelmovPlus::Plugin& plugin = reused.rebuild();
+  const uint32_t flags = (static_cast<uint32_t>(data[0]) << 24) | (static_cast<uint32_t>(data[1]) << 16) |
+                         (static_cast<uint32_t>(data[2]) << 8) | data[3];
+  const int layer = data[4];
+  const uint8_t choice = data[5];
+  const uint8_t drawing = data[6];
+  size_t pos = kPrefix;
+  const Size image = kImages[drawing & 3];
+  Gdiplus::Bitmap& bitmap = host.newBitmap(image.width, image.height);
+  Gdiplus::Rect source;
+  const bool withSource = (drawing & 4) != 0 && size - pos >= 4;
+  if (withSource) {
+    source = Gdiplus::Rect(data[pos] - 16, data[pos + 1] - 16, data[pos + 2], data[pos + 3]);
+    pos += 4;
+  }
+  const int ticks = (drawing >> 3) & 7;
+  const bool attachLate = (drawing & 0x40) != 0;
+
+  const uint32_t algorithm = kAlgorithms[(choice >> 1) & 3];
+  if (algorithm != plugin.currentAlgorithmId()) ZelmovPlus::PluginTestAccess::setAlgorithm(plugin, algorithm);
+  if (!attachLate) plugin.attach(host.window(), &bitmap, withSource ? &source : nullptr);
+  plugin.setMode(1, (choice & 1) != 0 ? flags | ZelmovPlus::ModeFlag::kOwnDecision : flags, layer);
+  if (attachLate) plugin.attach(host.window(), &bitmap, withSource ? &source : nullptr);
+  (void)host.pump(plugin);
+
+  uint64_t time = 0;
+  while (pos < size) {
+    uint8_t header[4] = {0x80, 0x62, 0, 0};
+    size_t length = 0;
+    if (size - pos >= 4) {
+      header[2] = data[pos];
+      header[3] = data[pos + 1];
+      length = (static_cast<size_t>(data[pos + 2]) << 8) | data[pos + 3];
+      pos += 4;
+    } else {
+      pos = size;
+    }
+    if (length > size - pos) length = size - pos;
+    std::unique_ptr<uint8_t[]> payload(new uint8_t[length == 0 ? 1 : length]);
+    if (length > 0) std::memcpy(payload.get(), data + pos, length);
+    pos += length;
+    time += 3600;
+    plugin.processVcaData(Time64(time), payload.get(), static_cast<int>(length), header);
+    (void)host.pump(plugin);
+    for (int i = 0; i < ticks; ++i) {
+      plugin.onMessage(WM_COMMAND, kTimerCommand, 0);
+      (void)host.pump(plugin);
+    }
+  }
+  // The frame times out and the last state is drawn.
+  for (int i = 0; i < 24; ++i) plugin.onMessage(WM_COMMAND, kTimerCommand, 0);
+  (void)host.pump(plugin);
+  return 0;
+}

@@ -1,0 +1,155 @@
+// Fuzz target for the block editor's pointer input, through the plug-in's
+// onMessage as a host passes it: presses, moves and releases anywhere (also
+// far outside the image), the context menu with an entry picked from the
+// input, the editor's commands and the settings dialog with texts from the
+// input, on a plug-in with a host window and image attached.
+//
+// Input: a setup byte (bits 1..0: algorithm 0x7A510008, 0x7A510003,
+// 0x7A510009 or 2; bits 3..2: the host image 176 x 144, 48 x 40, 352 x 288
+// or 1 x 1; bit 4: config mode on), then events of six bytes {kind, big-
+// endian u16 key state or command, big-endian u16 x, big-endian u16 y}; the
+// dialog texts come from the events that follow a settings command. Every
+// input gets a fresh plug-in object (see reused_plugin.h). The block
+// configuration must keep its grid inside the mask.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz_host.h"
+#include "platform/mfc.h"
+#include "platform/mfc_window.h"
+#include "plugin/plugin.h"
+#include "plugin/ui/block_editor_settings.h"
+#include "reused_plugin.h"
+
+namespace ZelmovPlus {
+// The algorithm choice, without a configuration blob.
+struct PluginTestAccess {
+  static void setAlgorithm(Plugin& plugin, uint32_t id) {
+    lock::ScopedLock guard(plugin.pluginLock());
+    (void)plugin.setAlgorithm(id, nullptr, 0);
+  }
+};
+}  // namespace ZelmovPlus
+
+namespace {
+
+constexpr size_t kMaxInput = 4096;
+constexpr size_t kEventSize = 6;
+constexpr uint32_t kAlgorithms[4] = {0x7A510008, 0x7A510003, 0x7A510009, 2};
+struct Size {
+  int width, height;
+};
+constexpr Size kImages[4] = {{176, 144}, {48, 40}, {352, 288}, {1, 1}};
+constexpr uint32_t kMessages[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_COMMAND,
+                                  0x0102 /* character */, 0x02A3 /* mouse leave */, WM_COMMAND /* timer */};
+constexpr uint16_t kCommands[] = {0, 0x8100, 0x8101, 0x8102, 0x8103, 0x8104, 0x8105, 0x8106, 0x8107, 0xF001};
+constexpr WPARAM kTimerCommand = 0x8011;
+
+// What the menu and dialog drivers answer, set from the current event.
+struct Answers {
+  uint16_t pick = 0;
+  std::u16string sensitivity;
+  std::u16string minSize;
+  bool ok = false;
+};
+Answers answers;
+
+// The entry of the menu (or of its submenus) that `pick` counts to.
+UINT pickEntry(HMENU menu, unsigned* left) {
+  const int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    PlatformMenuItem item{};
+    if (!platformGetMenuItem(menu, i, &item)) continue;
+    if ((item.flags & MF_POPUP) != 0) {
+      const UINT inner = pickEntry(reinterpret_cast<HMENU>(item.id), left);
+      if (inner != 0) return inner;
+      continue;
+    }
+    if (item.text == nullptr) continue;
+    if ((*left)-- == 0) return static_cast<UINT>(item.id);
+  }
+  return 0;
+}
+
+UINT pickMenu(void*, HMENU menu, UINT, int, int) {
+  unsigned left = answers.pick % 16;
+  return answers.pick >= 0x8000 ? 0 : pickEntry(menu, &left);
+}
+
+INT_PTR answerDialog(void*, HWND dialog, UINT templateId) {
+  if (templateId != ZelmovPlus::SettingsDialog::kTemplateId) return IDCANCEL;
+  (void)SetDlgItemTextW(dialog, ZelmovPlus::SettingsDialog::kSensitivity, answers.sensitivity.c_str());
+  (void)SetDlgItemTextW(dialog, ZelmovPlus::SettingsDialog::kMinSize, answers.minSize.c_str());
+  return answers.ok ? IDOK : IDCANCEL;
+}
+
+std::u16string textOf(const uint8_t* bytes, size_t n) {
+  std::u16string text;
+  for (size_t i = 0; i < n; ++i) text.push_back(static_cast<char16_t>(bytes[i]));
+  return text;
+}
+
+void checkConfig(const ZelmovPlus::Plugin& plugin) {
+  const BlockConfig& block = plugin.blockConfig();
+  if (block.columns < 0 || block.columns > kMaxColumns || block.rows < 0 || block.rows > kMaxRows) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > kMaxInput) return 0;
+  static FuzzHost host;
+  static ReusedPlugin reused;
+  static const bool drivers = [] {
+    static const PlatformMenuDriver menu{nullptr, pickMenu};
+    static const PlatformDialogDriver dialog{nullptr, answerDialog};
+    platformSetMenuDriver(&menu);
+    platformSetDialogDriver(&dialog);
+    return true;
+  }();
+  (void)drivers;
+  host.drop();
+  ZelmovPlus::Plugin& plugin = reused.rebuild();
+  const uint8_t setup = data[0];
+  const uint32_t algorithm = kAlgorithms[setup & 3];
+  if (algorithm != plugin.currentAlgorithmId()) ZelmovPlus::PluginTestAccess::setAlgorithm(plugin, algorithm);
+  const Size image = kImages[(setup >> 2) & 3];
+  plugin.attach(host.window(), &host.newBitmap(image.width, image.height), nullptr);
+  if ((setup & 0x10) != 0) (void)plugin.setOption("configMode", "true");
+  // Display and editor planes shown, pointer input on.
+  plugin.setMode(1, 0xFF01 | ZelmovPlus::ModeFlag::kEditing, 0);
+  (void)host.pump(plugin);
+
+  for (size_t pos = 1; size - pos >= kEventSize; pos += kEventSize) {
+    const uint8_t* e = data + pos;
+    const uint8_t kind = e[0] & 7;
+    const uint16_t word = static_cast<uint16_t>(e[1] << 8 | e[2]);
+    const uint32_t point = static_cast<uint32_t>(e[3] << 8 | e[4]) | static_cast<uint32_t>(e[5]) << 16 |
+                           static_cast<uint32_t>(e[0] & 0xF8) << 24;
+    // The drivers answer from the bytes of the next event.
+    const size_t next = size - (pos + kEventSize) >= kEventSize ? pos + kEventSize : pos;
+    answers.pick = static_cast<uint16_t>(data[next + 1] << 8 | data[next + 2]);
+    answers.sensitivity = textOf(data + next, 3);
+    answers.minSize = textOf(data + next + 3, 3);
+    answers.ok = (data[next] & 0x80) != 0;
+    switch (kind) {
+      case 4:
+        plugin.onMessage(WM_COMMAND, kCommands[word % (sizeof(kCommands) / sizeof(kCommands[0]))], 0);
+        break;
+      case 5:
+        plugin.onMessage(kMessages[kind], (word & 1) != 0 ? 26 : word, static_cast<int32_t>(point));
+        break;
+      case 7:
+        plugin.onMessage(WM_COMMAND, kTimerCommand, 0);
+        break;
+      default:
+        plugin.onMessage(kMessages[kind], word, static_cast<int32_t>(point));
+        break;
+    }
+    (void)host.pump(plugin);
+    checkConfig(plugin);
+  }
+  return 0;
+}
