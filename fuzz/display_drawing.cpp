@@ -6,11 +6,11 @@
 // Input: big-endian u32 mode flags, a layer byte, a choice byte (bit 0: the
 // own decision; bits 2..1: algorithm 0x7A510008, 0x7A510003, 0x7A510009 or
 // 2), a drawing byte (bits 1..0: the host image 176 x 144, 48 x 40, 352 x 288
-// or 1 x 1; bit 2: a source rectangle from the next four bytes; bits 5..3:
+// or 1 x 1; bit 2: a source rectangle from the next four bytes; bits 4..3:
 // timer ticks after each packet; bit 6: attach after the mode is set), then
 // packets {big-endian u16 RTP sequence number, big-endian u16 length,
-// payload} as in the process_vca_data target. Every input gets a fresh
-// plug-in object (see reused_plugin.h).
+// payload} as in the process_vca_data target, at most kMaxPackets of them.
+// Every input gets a fresh plug-in object (see reused_plugin.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,19 +21,13 @@
 #include "plugin/plugin.h"
 #include "reused_plugin.h"
 
-namespace ZelmovPlus {
-// The algorithm choice, without a configuration blob.
-struct PluginTestAccess {
-  static void setAlgorithm(Plugin& plugin, uint32_t id) {
-    lock::ScopedLock guard(plugin.pluginLock());
-    (void)plugin.setAlgorithm(id, nullptr, 0);
-  }
-};
-}  // namespace ZelmovPlus
-
 namespace {
 
-constexpr size_t kMaxInput = 16 * 1024;
+constexpr size_t kMaxInput = 8192;
+// Every packet repaints: a few frames show what a long stream shows.
+constexpr int kMaxPackets = 8;
+// One tick past the display's frame time-out.
+constexpr int kClosingTicks = 21;
 constexpr size_t kPrefix = 7;
 constexpr uint32_t kAlgorithms[4] = {0x7A510008, 0x7A510003, 0x7A510009, 2};
 struct Size {
@@ -65,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     source = Gdiplus::Rect(data[pos] - 16, data[pos + 1] - 16, data[pos + 2], data[pos + 3]);
     pos += 4;
   }
-  const int ticks = (drawing >> 3) & 7;
+  const int ticks = (drawing >> 3) & 3;
   const bool attachLate = (drawing & 0x40) != 0;
 
   const uint32_t algorithm = kAlgorithms[(choice >> 1) & 3];
@@ -76,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)host.pump(plugin);
 
   uint64_t time = 0;
-  while (pos < size) {
+  for (int packets = 0; pos < size && packets < kMaxPackets; ++packets) {
     uint8_t header[4] = {0x80, 0x62, 0, 0};
     size_t length = 0;
     if (size - pos >= 4) {
@@ -100,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   // The frame times out and the last state is drawn.
-  for (int i = 0; i < 24; ++i) plugin.onMessage(WM_COMMAND, kTimerCommand, 0);
+  for (int i = 0; i < kClosingTicks; ++i) plugin.onMessage(WM_COMMAND, kTimerCommand, 0);
   (void)host.pump(plugin);
   return 0;
 }

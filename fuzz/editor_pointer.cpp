@@ -23,20 +23,13 @@
 #include "plugin/ui/block_editor_settings.h"
 #include "reused_plugin.h"
 
-namespace ZelmovPlus {
-// The algorithm choice, without a configuration blob.
-struct PluginTestAccess {
-  static void setAlgorithm(Plugin& plugin, uint32_t id) {
-    lock::ScopedLock guard(plugin.pluginLock());
-    (void)plugin.setAlgorithm(id, nullptr, 0);
-  }
-};
-}  // namespace ZelmovPlus
-
 namespace {
 
-constexpr size_t kMaxInput = 4096;
 constexpr size_t kEventSize = 6;
+// Every event may repaint the whole view: a few dozen show what a longer
+// stroke shows.
+constexpr size_t kMaxEvents = 32;
+constexpr size_t kMaxInput = 1 + kMaxEvents * kEventSize;
 constexpr uint32_t kAlgorithms[4] = {0x7A510008, 0x7A510003, 0x7A510009, 2};
 struct Size {
   int width, height;

@@ -1,6 +1,6 @@
 // Fuzz target for the Huffman text fields: the pair and single-text readers
-// over an exact-size copy of the input, then a raw decode with every code at
-// a start bit taken from the input. A text that decodes must come back the
+// over an exact-size copy of the input, then a raw decode with a code and a
+// start bit taken from the input. A text that decodes must come back the
 // same after our writer and reader, and no read may leave the input.
 #include <cstddef>
 #include <cstdint>
@@ -57,12 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (singleReader.bytePosition() > n) std::abort();
 
   if (size > 0) {
+    // One code per input, so an input costs one raw decode: the first byte's
+    // high half picks it (numbers outside 1..4 must decode nothing), its low
+    // half the start bit.
     const uint32_t startBit = copy[0] % 16;
+    const int code = (copy[0] >> 4) % (kHuffmanCodeCount + 1);
     unsigned char out[kRawSymbols];
-    for (int code = 0; code <= kHuffmanCodeCount; ++code) {
-      const uint32_t bits = decodeHuffmanText(code, copy.get(), n, out, kRawSymbols, startBit);
-      if (bits != 0 && (code < 1 || code > 4 || bits > n * 8 - startBit)) std::abort();
-    }
+    const uint32_t bits = decodeHuffmanText(code, copy.get(), n, out, kRawSymbols, startBit);
+    if (bits != 0 && (code < 1 || code > 4 || bits > n * 8 - startBit)) std::abort();
   }
   return 0;
 }

@@ -75,12 +75,13 @@ int exchange(ZelmovPlus::Plugin* plugin, const uint8_t* data, size_t size) {
     if (again != 0 && (sameVersion || again != -1)) std::abort();
     if (again == -1 && !selectsFirst(answerId) && ReusedPlugin::changed(*plugin, state)) std::abort();
     checkConfig(*plugin);
-    int againLength = 0;
-    const uint32_t againId = plugin->getConfiguration(answer.get(), kAnswerSize, &againLength);
     // The block format comes back byte for byte.
-    if (answerId == 2 &&
-        (againId != 2 || againLength != answerLength || std::memcmp(answer.get(), first.data(), first.size()) != 0)) {
-      std::abort();
+    if (answerId == 2) {
+      int againLength = 0;
+      const uint32_t againId = plugin->getConfiguration(answer.get(), kAnswerSize, &againLength);
+      if (againId != 2 || againLength != answerLength || std::memcmp(answer.get(), first.data(), first.size()) != 0) {
+        std::abort();
+      }
     }
   }
   return 0;

@@ -15,16 +15,6 @@
 #include "plugin/plugin.h"
 #include "reused_plugin.h"
 
-namespace ZelmovPlus {
-// The algorithm choice, without a configuration blob.
-struct PluginTestAccess {
-  static void setAlgorithm(Plugin& plugin, uint32_t id) {
-    lock::ScopedLock guard(plugin.pluginLock());
-    (void)plugin.setAlgorithm(id, nullptr, 0);
-  }
-};
-}  // namespace ZelmovPlus
-
 namespace {
 
 constexpr size_t kMaxInput = 64 * 1024;

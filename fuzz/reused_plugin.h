@@ -1,16 +1,51 @@
 // One plug-in object kept across a fuzz target's inputs, so that an input
 // pays for what it does rather than for building a plug-in. The object lives
-// in static storage; after each input its configuration state is compared
-// with that of a fresh object, and only when it differs is the object built
-// anew. Inputs must set everything else they rely on (mode, callbacks)
-// themselves, as a host does after creating a plug-in.
+// in static storage. After each input (settle) its configuration state is
+// compared with that of a fresh object; when it differs, the fresh
+// configuration is put back the way selecting an algorithm puts one in, and
+// only if that does not give the fresh state is the object built anew.
+// Inputs must set everything else they rely on (mode, callbacks) themselves,
+// as a host does after creating a plug-in. Targets whose inputs reach further
+// (the intake's decoder, detector and display) take a fresh object each time
+// (rebuild).
+//
+// This header also gives the targets their one way into the object's private
+// steps, PluginTestAccess.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "plugin/plugin.h"
+
+namespace ZelmovPlus {
+struct PluginTestAccess {
+  // The algorithm with its default configuration, without a blob.
+  static void setAlgorithm(Plugin& plugin, uint32_t id) {
+    lock::ScopedLock guard(plugin.pluginLock());
+    (void)plugin.setAlgorithm(id, nullptr, 0);
+  }
+  // The given configuration records, handed on as setAlgorithm hands on
+  // what it selected: detector, editor, decoded frame and view size.
+  static void putConfiguration(Plugin& plugin, const BlockConfig& block, const MotionConfig& motion,
+                               const settings_packets::StoredSettingsList& stored, uint32_t algorithm,
+                               bool configMode) {
+    lock::ScopedLock guard(plugin.pluginLock());
+    // Byte for byte, padding too, so that the records compare equal to the
+    // ones they were taken from.
+    std::memcpy(static_cast<void*>(&plugin.blockConfig_), &block, sizeof block);
+    std::memcpy(static_cast<void*>(&plugin.motionConfig_), &motion, sizeof motion);
+    std::memcpy(static_cast<void*>(&plugin.storedSettings_), &stored, sizeof stored);
+    plugin.currentAlgorithmId_ = algorithm;
+    plugin.configMode_ = configMode;
+    plugin.handOverToDetector();
+    plugin.editor_.setConfig(&plugin.blockConfig_);
+    plugin.startDecodedFrame();
+    plugin.sizeSurfaceFromConfig();
+  }
+};
+}  // namespace ZelmovPlus
 
 class ReusedPlugin {
  public:
@@ -27,27 +62,19 @@ class ReusedPlugin {
     return *plugin_;
   }
 
-  // Rebuilds the object when an input left its configuration state other
-  // than a fresh object's. Callbacks are cleared and the mode is set back to
-  // a fresh object's either way.
+  // Callbacks cleared and the mode set back to a fresh object's; then, when
+  // the configuration state differs from a fresh object's, the fresh one is
+  // put back (or, should that not restore it, the object is built anew).
   void settle() {
     if (plugin_ == nullptr) return;
     plugin_->setSettingsCallback(nullptr, nullptr);
     plugin_->setAlarmCallback(nullptr, nullptr);
     plugin_->setMode(1, 0xFFFF, 0);
-    State now;
-    capture(*plugin_, &now);
-    if (std::memcmp(&now, &fresh_, sizeof(State)) != 0) (void)rebuild();
+    if (!changed(*plugin_, fresh_)) return;
+    ZelmovPlus::PluginTestAccess::putConfiguration(*plugin_, freshBlock_, freshMotion_, freshStored_,
+                                                   fresh_.algorithm, fresh_.configMode != 0);
+    if (changed(*plugin_, fresh_)) (void)rebuild();
   }
-
-  // Byte images of what setConfiguration and the settings packets change.
-  struct State {
-    unsigned char block[sizeof(BlockConfig)];
-    unsigned char motion[sizeof(MotionConfig)];
-    std::array<uint8_t, settings_packets::kStoredListSize> stored;
-    uint32_t algorithm;
-    uint32_t configMode;
-  };
 
   // A fresh object in the same storage, whatever the old one held.
   ZelmovPlus::Plugin& rebuild() {
@@ -57,31 +84,45 @@ class ReusedPlugin {
     return *plugin_;
   }
 
-  // Whether the configuration state differs from `before` (taken with `snapshot`).
-  static void snapshot(const ZelmovPlus::Plugin& plugin, State* out) { capture(plugin, out); }
+  // Byte images of what setConfiguration and the settings packets change.
+  struct State {
+    unsigned char block[sizeof(BlockConfig)];
+    unsigned char motion[sizeof(MotionConfig)];
+    unsigned char stored[sizeof(settings_packets::StoredSettingsList)];
+    uint32_t algorithm;
+    uint32_t configMode;
+  };
+  static void snapshot(const ZelmovPlus::Plugin& plugin, State* out) {
+    static_assert(std::is_trivially_copyable_v<BlockConfig> && std::is_trivially_copyable_v<MotionConfig> &&
+                  std::is_trivially_copyable_v<settings_packets::StoredSettingsList>);
+    std::memcpy(out->block, &plugin.blockConfig(), sizeof(BlockConfig));
+    std::memcpy(out->motion, &plugin.motionConfig(), sizeof(MotionConfig));
+    std::memcpy(out->stored, &plugin.storedSettings(), sizeof(settings_packets::StoredSettingsList));
+    out->algorithm = plugin.currentAlgorithmId();
+    out->configMode = plugin.configMode() ? 1 : 0;
+  }
+  // Whether the configuration state differs from `before` (taken with snapshot).
   static bool changed(const ZelmovPlus::Plugin& plugin, const State& before) {
     State now;
-    capture(plugin, &now);
+    snapshot(plugin, &now);
     return std::memcmp(&now, &before, sizeof(State)) != 0;
   }
 
  private:
-  static void capture(const ZelmovPlus::Plugin& plugin, State* out) {
-    std::memcpy(out->block, &plugin.blockConfig(), sizeof(BlockConfig));
-    std::memcpy(out->motion, &plugin.motionConfig(), sizeof(MotionConfig));
-    std::memcpy(out->stored.data(), plugin.storedSettings().data(), out->stored.size());
-    out->algorithm = plugin.currentAlgorithmId();
-    out->configMode = plugin.configMode() ? 1 : 0;
-  }
-
   static void noRepaint(void*, const Gdiplus::Rect*) {}
 
   void build() {
     plugin_ = new (storage_) ZelmovPlus::Plugin(nullptr, nullptr, noRepaint, nullptr, nullptr);
-    capture(*plugin_, &fresh_);
+    snapshot(*plugin_, &fresh_);
+    std::memcpy(static_cast<void*>(&freshBlock_), &plugin_->blockConfig(), sizeof freshBlock_);
+    std::memcpy(static_cast<void*>(&freshMotion_), &plugin_->motionConfig(), sizeof freshMotion_);
+    std::memcpy(static_cast<void*>(&freshStored_), &plugin_->storedSettings(), sizeof freshStored_);
   }
 
   alignas(ZelmovPlus::Plugin) unsigned char storage_[sizeof(ZelmovPlus::Plugin)];
   ZelmovPlus::Plugin* plugin_ = nullptr;
   State fresh_{};
+  BlockConfig freshBlock_{};
+  MotionConfig freshMotion_{};
+  settings_packets::StoredSettingsList freshStored_;
 };

@@ -115,11 +115,12 @@ void CellGrid::setCells(uint16_t columns, uint16_t rows, uint16_t stride, uint8_
   } else {
     const size_t cellCount = static_cast<size_t>(stride) * rows;
     const size_t sizeCount = (static_cast<size_t>(columns) + 1) * rows / 2;
-    const size_t stackCount = static_cast<size_t>(columns) * rows;
     std::unique_ptr<uint8_t[]> shadow(new (std::nothrow) uint8_t[cellCount == 0 ? 1 : cellCount]);
     std::unique_ptr<uint16_t[]> sizes(new (std::nothrow) uint16_t[sizeCount == 0 ? 1 : sizeCount]());
-    std::unique_ptr<uint8_t*[]> stack(new (std::nothrow) uint8_t*[stackCount == 0 ? 1 : stackCount]());
-    if (shadow == nullptr || sizes == nullptr || stack == nullptr) {
+    // A row holds at most (columns + 1) / 2 runs, so the grid no more than
+    // there can be blobs.
+    std::unique_ptr<CellRun[]> runs(new (std::nothrow) CellRun[sizeCount == 0 ? 1 : sizeCount]());
+    if (shadow == nullptr || sizes == nullptr || runs == nullptr) {
       // Bound but not sized: every operation sees an empty grid until a
       // later binding gets its arrays.
       columns_ = rows_ = stride_ = 0;
@@ -129,7 +130,7 @@ void CellGrid::setCells(uint16_t columns, uint16_t rows, uint16_t stride, uint8_
     shadow_ = std::move(shadow);
     componentSizes_ = std::move(sizes);
     componentCount_ = static_cast<uint32_t>(sizeCount);
-    stack_ = std::move(stack);
+    runs_ = std::move(runs);
     columns_ = columns;
     rows_ = rows;
     stride_ = stride;
@@ -147,40 +148,37 @@ void CellGrid::setMinObjectSize(uint16_t size) {
   invalidateGrid();
 }
 
-// Each cell of the blob is marked when it is pushed, so it is pushed and
-// looked at once; the stack never holds more than the grid's cells. Members
-// are read once into locals: the loops run for every cell of every blob.
-uint32_t CellGrid::growBlob(uint8_t* start, uint8_t from, uint8_t to) {
-  uint8_t** const stack = stack_.get();
-  const uint8_t* const cells = cells_;
-  const uint32_t stride = stride_;
-  const uint32_t lastColumn = columns_ - 1u;
-  const uint32_t lastRow = rows_ - 1u;
-  uint32_t depth = 0;
-  uint32_t count = 1;
-  const auto take = [&](uint8_t* next) {
-    if (*next != from) return;
-    *next = to;
-    stack[depth++] = next;
-    ++count;
-  };
-  *start = to;
-  stack[depth++] = start;
-  while (depth != 0) {
-    uint8_t* c = stack[--depth];
-    const size_t offset = static_cast<size_t>(c - cells);
-    const uint32_t column = static_cast<uint32_t>(offset % stride);
-    const uint32_t row = static_cast<uint32_t>(offset / stride);
-    if (column != lastColumn) take(c + 1);
-    if (column != 0) take(c - 1);
-    if (row != 0) take(c - stride);
-    if (row != lastRow) take(c + stride);
+namespace {
+
+// The run a run's blob is known by, halving the path on the way.
+uint32_t rootOf(CellGrid::CellRun* runs, uint32_t i) {
+  while (runs[i].parent != i) {
+    runs[i].parent = runs[runs[i].parent].parent;
+    i = runs[i].parent;
   }
-  return count;
+  return i;
 }
 
+void join(CellGrid::CellRun* runs, uint32_t a, uint32_t b) {
+  a = rootOf(runs, a);
+  b = rootOf(runs, b);
+  if (a < b) {
+    runs[b].parent = a;
+  } else if (b < a) {
+    runs[a].parent = b;
+  }
+}
+
+}  // namespace
+
+// Blobs are found run by run: each row's runs of set cells join the runs of
+// the row above that share a column with them (4-connected cells), then each
+// blob is labelled in the order of its first cell and its runs are marked.
+// Three passes over the runs instead of a search from every cell: the grid is
+// labelled again on every binding and every stroke of the editor. Members are
+// read once into locals.
 bool CellGrid::evaluate() {
-  if (intensity_ || cells_ == nullptr || stack_ == nullptr) return true;
+  if (intensity_ || cells_ == nullptr || runs_ == nullptr) return true;
   uint8_t* const cells = cells_;
   const uint32_t rows = rows_;
   const uint32_t columns = columns_;
@@ -197,25 +195,47 @@ bool CellGrid::evaluate() {
     }
     return true;
   }
+  CellRun* const runs = runs_.get();
+  uint32_t count = 0;
+  uint32_t aboveBegin = 0;
+  uint32_t aboveEnd = 0;
   for (uint32_t r = 0; r < rows; ++r) {
-    uint8_t* row = cells + r * stride;
-    for (uint32_t c = 0; c < columns; ++c) {
-      if (row[c] != 0) row[c] = CellValue::kSet;
+    const uint8_t* row = cells + r * stride;
+    const uint32_t begin = count;
+    uint32_t above = aboveBegin;
+    uint32_t c = 0;
+    while (c < columns) {
+      if (row[c] == 0) {
+        ++c;
+        continue;
+      }
+      const uint32_t first = c;
+      while (c < columns && row[c] != 0) ++c;
+      const uint32_t last = c - 1;
+      runs[count] = CellRun{count, 0, 0, static_cast<uint16_t>(r), static_cast<uint16_t>(first),
+                            static_cast<uint16_t>(last)};
+      // Runs above that end before this one starts meet no later run either.
+      while (above < aboveEnd && runs[above].last < first) ++above;
+      for (uint32_t a = above; a < aboveEnd && runs[a].first <= last; ++a) join(runs, count, a);
+      ++count;
     }
+    aboveBegin = begin;
+    aboveEnd = count;
   }
   uint16_t* const sizes = componentSizes_.get();
   const uint32_t sizeCount = componentCount_;
   uint32_t label = 2;
-  for (uint32_t r = 0; r < rows; ++r) {
-    uint8_t* row = cells + r * stride;
-    for (uint32_t c = 0; c < columns; ++c) {
-      uint8_t* s = row + c;
-      if (*s != CellValue::kSet) continue;
-      const uint32_t count = growBlob(s, CellValue::kSet, CellValue::kLargeBlob);
-      if (count < minimum) (void)growBlob(s, CellValue::kLargeBlob, CellValue::kSmallBlob);
-      if (label - 2 < sizeCount) sizes[label - 2] = static_cast<uint16_t>(count);
-      ++label;
-    }
+  for (uint32_t i = 0; i < count; ++i) {
+    CellRun& root = runs[rootOf(runs, i)];
+    if (root.label == 0) root.label = label++;
+    root.cells += static_cast<uint32_t>(runs[i].last - runs[i].first) + 1;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    const CellRun& run = runs[i];
+    const CellRun& root = runs[rootOf(runs, i)];
+    if (&run == &root && root.label - 2 < sizeCount) sizes[root.label - 2] = static_cast<uint16_t>(root.cells);
+    std::memset(cells + run.row * stride + run.first, root.cells < minimum ? CellValue::kSmallBlob : CellValue::kLargeBlob,
+                static_cast<size_t>(run.last - run.first) + 1);
   }
   return true;
 }

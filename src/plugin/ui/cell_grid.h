@@ -97,6 +97,19 @@ class CellGrid : public GraphicPlane {
   // Size of the blob with the given label (labels start at 2); 0 past the array.
   [[nodiscard]] uint16_t componentSize(uint32_t label) const;
 
+ public:
+  // A run of set cells in one row, as the labelling keeps it: the run whose
+  // blob it joined (itself for a blob's first run), and for a blob's first
+  // run its label and cell count.
+  struct CellRun {
+    uint32_t parent;
+    uint32_t label;
+    uint32_t cells;
+    uint16_t row;
+    uint16_t first;
+    uint16_t last;
+  };
+
  private:
   // Cells of one row range and column range that meet a clip rectangle.
   struct CellRange {
@@ -111,9 +124,6 @@ class CellGrid : public GraphicPlane {
   [[nodiscard]] uint32_t intensityColour(uint8_t value) const;
   void updateGridEdges();
   void invalidateCell(uint32_t column, uint32_t row);
-  // One blob search from *start (value `from`), marking its cells `to`;
-  // returns the blob's size.
-  uint32_t growBlob(uint8_t* start, uint8_t from, uint8_t to);
 
   void paintOutlines(const CellRange& range);
   void paintIntensity(const CellRange& range);
@@ -129,7 +139,7 @@ class CellGrid : public GraphicPlane {
   uint32_t minObjectSize_ = 0;
   std::unique_ptr<uint16_t[]> componentSizes_;
   uint32_t componentCount_ = 0;
-  std::unique_ptr<uint8_t*[]> stack_;
+  std::unique_ptr<CellRun[]> runs_;
   float originX_ = 0.0f;
   float originY_ = 0.0f;
   float cellWidth_ = 0.0f;
