@@ -135,6 +135,18 @@ inline constexpr char kMotionScript[] =
     "external SimpleState #1 := DetectedMotion #1;\n"
     "//@}\n";
 
+// The script a part 2 without one gets when part 3 asks for the old
+// aggregation time, and the line that asks for it in a script of its own.
+inline constexpr char kDefaultScript[] =
+    "//@Task T:1 V:0 I:1 \"Detect any object\" {\n"
+    "//[1.b=1;]\n"
+    "external ObjectState #1 : = true;\n"
+    "external Event #1 : = Appeared;\n"
+    "//@}\n"
+    "@UseOldAggregationTime\n";
+inline constexpr char kOldAggregationMarker[] = "@UseOldAggregationTime";
+inline constexpr char kOldAggregationLine[] = "@UseOldAggregationTime\n";
+
 }  // namespace vcaconfig_script
 
 // Source tags of the configuration library's tracked allocations: a file name

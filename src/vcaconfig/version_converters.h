@@ -32,7 +32,8 @@ class C_VCARegridTag18Converter : public C_VCADefaultConfigVersionManager {
 };
 
 // Restamps part 1, moves tag 0 into tag 36 (also in a part 2 that has a
-// version) and re-encodes tag 9.
+// version and a tag 0) and re-encodes tag 9, completed with the two optional
+// bytes that generation 5.5 stores.
 class C_VCATag0ToTag36Converter : public C_VCADefaultConfigVersionManager {
  public:
   using C_VCADefaultConfigVersionManager::C_VCADefaultConfigVersionManager;

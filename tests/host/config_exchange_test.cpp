@@ -237,11 +237,9 @@ TEST_F(HostConfig, AnOlderMotionVersionConvertsAlongARestampingEdge) {
   const Answer answer = answerOf(plugin);
   EXPECT_EQ(answer.id, 0x7A510008u);
   EXPECT_EQ(answer.bytes, motionBlob().vec());
-  // No way back down, and none from a version whose converter is not there.
+  // No way back down.
   const Blob nine = motionBlob(0x21, 1000, 6, 176, 144, 0x7A510009);
   EXPECT_EQ(plugin->setConfiguration(0x7A510008, nine.data(), nine.length()), -1);
-  const Blob four = motionBlob(0x21, 1000, 6, 176, 144, 0x7A510004);
-  EXPECT_EQ(plugin->setConfiguration(0x7A510008, four.data(), four.length()), -1);
   EXPECT_EQ(answerOf(plugin), answer);
 }
 

@@ -1,7 +1,7 @@
 // The built-in conversion graph with its real checkers and converters: node
 // order, the walks of every version pair, the shortcut pairs, the reachable
-// sets, conversions along restamping edges and one that stops at a converter
-// not yet written, and the tracked allocation of
+// sets, conversions along restamping edges and one that stops at a failing
+// converter, and the tracked allocation of
 // createVCAConfigVersionManager.
 #include <gtest/gtest.h>
 
@@ -213,11 +213,13 @@ TEST_F(BuiltInGraph, ARestampingEdgeConvertsWithBothCheckers) {
   EXPECT_EQ(tagIds(split->part1()), (std::vector<uint16_t>{26, 27, 18}));
 }
 
-TEST_F(BuiltInGraph, AConverterNotYetWrittenFailsThePath) {
-  ASSERT_TRUE(graph.findConversionPath(0x7A510004, 0x7A510F0B));
-  EXPECT_FALSE(graph.convertConfig(config(0x7A510004)));
-  EXPECT_EQ(split->part1().getVersion(), 0x7A510004u) << "motion4_to_motion5 did nothing";
-  EXPECT_EQ(tagIds(split->part1()), (std::vector<uint16_t>{8, 1})) << "the source checker's repairs stay";
+TEST_F(BuiltInGraph, AFailingConverterFailsThePath) {
+  // A motion grid that does not read stops the step to resolution
+  // independence, which then changes nothing.
+  ASSERT_TRUE(graph.findConversionPath(0x7A510009, 0x7A510F0B));
+  EXPECT_FALSE(graph.convertConfig(config(0x7A510009, Blob().tag(8, {1, 2, 3}))));
+  EXPECT_EQ(split->part1().getVersion(), 0x7A510009u);
+  EXPECT_EQ(tagIds(split->part1()), (std::vector<uint16_t>{8, 18})) << "the source checker's repairs stay";
 }
 
 TEST_F(BuiltInGraph, ConversionsOutsideTheGraph) {
