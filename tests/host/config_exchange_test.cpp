@@ -243,6 +243,57 @@ TEST_F(HostConfig, AnOlderMotionVersionConvertsAlongARestampingEdge) {
   EXPECT_EQ(answerOf(plugin), answer);
 }
 
+// A motion configuration of the oldest version, 0x7A510004, with its motion
+// grid in the older tag 1 form: converted in five steps (marked, raised) to
+// the current 0x7A510008 and handed back in the current form.
+TEST_F(HostConfig, TheOldestMotionVersionConvertsToTheCurrentOne) {
+  Blob detector = fullMask(33, 26);
+  std::vector<uint8_t> cells = detector.vec();
+  cells[10] = 0x00;
+  const auto grid = [](uint8_t option) {
+    return Blob()
+        .u16(176).u16(144)  // image width, height
+        .u8(option)         // option byte
+        .u16(1000)          // threshold
+        .u16(6)             // minimum object size
+        .u8(33).u8(26)      // columns, rows
+        .u8(5).u8(5)        // cell width, height
+        .u8(5).u8(6)        // origin x, y
+        .append(fullMask(33, 26));
+  };
+  const Blob four = Blob()
+                        .u32(0x7A510004)
+                        .record(8, grid(0x21))
+                        .record(1, Blob()
+                                       .u8(1)          // one flag byte
+                                       .u8(0x4A)       // f1, f4, bit 1
+                                       .u8(12)         // detector value
+                                       .u16(0x0102)    // detector word
+                                       .bytes(cells))  // the cells of tag 8's grid
+                        .record(15, Blob().u8(12).u8(50).u8(25).u8(4).u8(9))
+                        .record(13, Blob().u16(0x0A0B).u8(7))
+                        .end();
+  ASSERT_EQ(plugin->setConfiguration(0x7A510008, four.data(), four.length()), 0);
+  const Answer answer = answerOf(plugin);
+  EXPECT_EQ(answer.id, 0x7A510008u);
+  // Tag 1 became tag 18 with the option byte 50 and tag 8's grid size; its
+  // flag byte was marked (0x4A | 0x7A) and a second flag byte 0 put behind.
+  // The plug-in keeps one option byte, tag 18's, and writes it in both.
+  const Blob expected = Blob()
+                            .u32(0x7A510008)
+                            .record(8, grid(50))
+                            .record(18, Blob()
+                                            .u8(2).u8(0x7A).u8(0x00)
+                                            .u8(12).u16(0x0102)
+                                            .u8(50)
+                                            .u8(33).u8(26)
+                                            .bytes(cells))
+                            .record(15, Blob().u8(12).u8(50).u8(25).u8(4).u8(9))
+                            .record(13, Blob().u16(0x0A0B).u8(7))
+                            .end();
+  EXPECT_EQ(answer.bytes, expected.vec());
+}
+
 TEST_F(HostConfig, SmallBuffers) {
   std::vector<uint8_t> buffer(600);
   int length = 99;
