@@ -2,17 +2,19 @@
 // tag stream encoder: a target byte (the target's index in the built-in
 // graph's node order), then a configuration. Restamping paths, a shortcut
 // with old region tags, a path that stops at a converter, parts 2 and 3
-// nested beside part 1, a part 1 with too many unexpected tags and a full
-// part 1. Build and run from the source tree after a default build:
-//   g++ -std=c++20 -Isrc -Isrc/platform/include fuzz/seeds/version_conversion_seeds.cpp
+// nested beside part 1, a part 1 with too many unexpected tags, a full
+// part 1, and the minimal sources of tests/support along the longest chains.
+// Build and run from the source tree after a default build:
+//   g++ -std=c++20 -Isrc -Isrc/platform/include -Itests fuzz/seeds/version_conversion_seeds.cpp
 //     build/default/src/vcaconfig/libzelmov_vcaconfig.a build/default/src/foundation/libzelmov_foundation.a
-//     -Lbuild/default/src/platform -lzelmov_platform -Wl,-rpath,build/default/src/platform -o /tmp/conversion-seeds
+//     -Lbuild/default/src/platform -lzelmov_platform -lz -Wl,-rpath,build/default/src/platform -o /tmp/conversion-seeds
 //   /tmp/conversion-seeds fuzz/corpus/version_conversion
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/source_configs.h"
 #include "vcaconfig/config_encoder.h"
 #include "vcaconfig/conversion_graph_wrapper.h"
 
@@ -84,5 +86,13 @@ int main(int argc, char** argv) {
   for (uint16_t id = 100; id < 116; ++id) many.push_back({id, {static_cast<uint8_t>(id)}});
   save(folder, "too-many-tags", index(0x7A510008), stream(0x7A510006, many));
   save(folder, "full-part", index(0x7A510008), stream(0x7A510006, {{13, Bytes(2010, 0x42)}}));
+  // Long chains through every kind of converter.
+  save(folder, "motion4-to-610", index(0x7A510F0B), sourcecfg::minimalSource(0x7A510004).vec());
+  save(folder, "tarsel1-field-to-56", index(0x000A0002),
+       testblob::stream(0x00010001, sourcecfg::triangleField().append(sourcecfg::harmlessTag(0x00010001))).vec());
+  save(folder, "tarsel2-to-56", index(0x000A0002), sourcecfg::minimalSource(0x00020001).vec());
+  save(folder, "tarsel45hd-to-610", index(0x000A0F08), sourcecfg::minimalSource(0x00070303).vec());
+  save(folder, "flow-hd-to-610", index(0x00080F07), sourcecfg::minimalSource(0x00080303).vec());
+  save(folder, "motion6vga-to-610", index(0x7A510F0B), sourcecfg::minimalSource(0x7A510206).vec());
   return 0;
 }
