@@ -211,6 +211,7 @@ TEST(Converters, Tarsel1_xBuildTag18FromTag1) {
   const Blob tags = sourcecfg::tag0(sourcecfg::gridOf(0x7A510004)).tag(15, {1, 2, 3, 4, 5}).tag(14, {1}).append(tag1(0x4A));
   {
     Bytes part3 = testblob::stream(0x04000001).vec();
+    part3.resize(16, 0x55);  // byte 9 is written whatever it holds
     Config c(testblob::stream(0x00010001, tags), part2With(Blob().tag(17, {1})), part3);
     tarsel1_1_to_tarsel1_2 converter(0x00010001, 0x00010002);
     ASSERT_TRUE(converter.convertConfig(&c.chameleon));
@@ -319,6 +320,7 @@ TEST(Converters, Tarsel2To3WritesTheScriptAndBuildsTag18) {
   const Blob tags =
       sourcecfg::tag0(g).append(tag1(0x4A)).tag(9, {0xC0, 0x00, 0x1E}).tag(13, {0, 1, 0}).append(sourcecfg::triangleField());
   Bytes part3 = testblob::stream(0x04000001).vec();
+  part3.resize(16, 0x55);
   Config c(testblob::stream(0x00020001, tags), {}, part3);
   tarsel2_to_tarsel3 converter(0x00020001, 0x00030001);
   ASSERT_TRUE(converter.convertConfig(&c.chameleon));
