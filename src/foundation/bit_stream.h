@@ -13,6 +13,8 @@
 #include <concepts>
 #include <cstdint>
 
+#include "foundation/bit_cursor.h"
+
 class C_BitReader {
  public:
   C_BitReader() = default;
@@ -25,27 +27,27 @@ class C_BitReader {
   // All four fields 0.
   void clear();
   // New size; positions unchanged (a size below the position leaves no room).
-  void setSize(uint32_t size) { m_size = size; }
+  void setSize(uint32_t size) { m_at.size = size; }
   void rewind() {
-    m_bytePos = 0;
-    m_bitPos = 0;
+    m_at.bytePos = 0;
+    m_at.bitPos = 0;
   }
   // The current byte becomes the array's start; the bit position is kept.
   // Returns the old byte position.
-  uint32_t rebase();
+  uint32_t rebase() { return m_at.rebase(); }
   // Moves to the next byte boundary; false (and no move) when already aligned.
-  bool byteAlign();
+  bool byteAlign() { return m_at.align(); }
 
-  [[nodiscard]] const unsigned char* current() const { return m_data + m_bytePos; }
-  [[nodiscard]] const unsigned char* data() const { return m_data; }
-  [[nodiscard]] uint32_t size() const { return m_size; }
+  [[nodiscard]] const unsigned char* current() const { return m_at.data + m_at.bytePos; }
+  [[nodiscard]] const unsigned char* data() const { return m_at.data; }
+  [[nodiscard]] uint32_t size() const { return m_at.size; }
   // (size - bytePos) * 8 - bitPos, never below 0.
-  [[nodiscard]] uint64_t bitsLeft() const;
+  [[nodiscard]] uint64_t bitsLeft() const { return m_at.bitsLeft(); }
   // size - bytePos - (1 for a partly read byte), never below 0.
-  [[nodiscard]] uint32_t bytesLeft() const;
-  [[nodiscard]] bool isAligned() const { return m_bitPos == 0; }
-  [[nodiscard]] uint64_t bitPosition() const { return static_cast<uint64_t>(m_bytePos) * 8 + m_bitPos; }
-  [[nodiscard]] uint32_t bytePosition() const { return m_bytePos; }
+  [[nodiscard]] uint32_t bytesLeft() const { return m_at.wholeBytesLeft(); }
+  [[nodiscard]] bool isAligned() const { return m_at.bitPos == 0; }
+  [[nodiscard]] uint64_t bitPosition() const { return static_cast<uint64_t>(m_at.bytePos) * 8 + m_at.bitPos; }
+  [[nodiscard]] uint32_t bytePosition() const { return m_at.bytePos; }
 
   // Bit fields (n bits, right-aligned). All fail without moving when n is out of
   // range or fewer than n bits are left; the target is then untouched.
@@ -86,15 +88,7 @@ class C_BitReader {
   [[nodiscard]] bool skipBytes(uint32_t n);
 
  private:
-  // Bytes from bytePos to the end (0 when a shrunk size lies below bytePos).
-  [[nodiscard]] uint32_t rest() const { return m_bytePos < m_size ? m_size - m_bytePos : 0; }
-  [[nodiscard]] bool hasBits(uint32_t n) const;
-  uint32_t takeBits(uint32_t n);  // unchecked core; n = 0..32
-
-  uint32_t m_size = 0;
-  uint32_t m_bytePos = 0;
-  uint32_t m_bitPos = 0;
-  const unsigned char* m_data = nullptr;
+  BitCursor<const unsigned char> m_at;
 };
 
 class C_BitWriter {
@@ -107,22 +101,22 @@ class C_BitWriter {
   void set(char* data, uint32_t size) { set(reinterpret_cast<unsigned char*>(data), size); }
   void clear();
   void rewind() {
-    m_bytePos = 0;
-    m_bitPos = 0;
+    m_at.bytePos = 0;
+    m_at.bitPos = 0;
   }
   // The current byte becomes the array's start; the bit position is kept.
-  void rebase();
+  void rebase() { (void)m_at.rebase(); }
 
-  [[nodiscard]] unsigned char* current() const { return m_data + m_bytePos; }
-  [[nodiscard]] unsigned char* data() const { return m_data; }
-  [[nodiscard]] uint32_t size() const { return m_size; }
-  [[nodiscard]] uint64_t bitsLeft() const;
-  [[nodiscard]] uint32_t bytesLeft() const;
+  [[nodiscard]] unsigned char* current() const { return m_at.data + m_at.bytePos; }
+  [[nodiscard]] unsigned char* data() const { return m_at.data; }
+  [[nodiscard]] uint32_t size() const { return m_at.size; }
+  [[nodiscard]] uint64_t bitsLeft() const { return m_at.bitsLeft(); }
+  [[nodiscard]] uint32_t bytesLeft() const { return m_at.wholeBytesLeft(); }
   // bytePos + (1 for a partly written byte).
-  [[nodiscard]] uint32_t bytesUsed() const { return m_bytePos + (m_bitPos != 0 ? 1u : 0u); }
-  [[nodiscard]] bool isAligned() const { return m_bitPos == 0; }
-  [[nodiscard]] uint64_t bitPosition() const { return static_cast<uint64_t>(m_bytePos) * 8 + m_bitPos; }
-  [[nodiscard]] uint32_t bytePosition() const { return m_bytePos; }
+  [[nodiscard]] uint32_t bytesUsed() const { return m_at.bytePos + (m_at.bitPos != 0 ? 1u : 0u); }
+  [[nodiscard]] bool isAligned() const { return m_at.bitPos == 0; }
+  [[nodiscard]] uint64_t bitPosition() const { return static_cast<uint64_t>(m_at.bytePos) * 8 + m_at.bitPos; }
+  [[nodiscard]] uint32_t bytePosition() const { return m_at.bytePos; }
 
   // The low n (0..32) bits of value. Only the n target bits change; bits of a
   // wider value above bit n - 1 are dropped. Fails without writing when n > 32
@@ -159,12 +153,8 @@ class C_BitWriter {
   [[nodiscard]] bool skipBytes(uint32_t n);
 
  private:
-  [[nodiscard]] uint32_t rest() const { return m_bytePos < m_size ? m_size - m_bytePos : 0; }
-  [[nodiscard]] bool hasBits(uint32_t n) const;
+  [[nodiscard]] bool hasBits(uint32_t n) const { return n <= BitCursor<unsigned char>::kMaxFieldBits && m_at.hasBits(n); }
   void putBits(uint32_t value, uint32_t n);  // unchecked core; n = 0..32
 
-  uint32_t m_size = 0;
-  uint32_t m_bytePos = 0;
-  uint32_t m_bitPos = 0;
-  unsigned char* m_data = nullptr;
+  BitCursor<unsigned char> m_at;
 };

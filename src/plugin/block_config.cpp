@@ -10,47 +10,41 @@
 
 // --- C_EncodeBitstream ---
 
-C_EncodeBitstream::C_EncodeBitstream(uint8_t* data, uint32_t size)
-    : size_(data != nullptr ? size : 0), data_(data) {}
-
-uint64_t C_EncodeBitstream::bitsLeft() const { return (static_cast<uint64_t>(size_ - bytePos_) * 8) - bitPos_; }
-
 bool C_EncodeBitstream::putBit(uint32_t bit) {
-  if (bitPos_ == 0 && bytePos_ >= size_) return false;
-  if (bit != 0) data_[bytePos_] = static_cast<uint8_t>(data_[bytePos_] | (0x80u >> bitPos_));
-  if (++bitPos_ == 8) {
-    bitPos_ = 0;
-    ++bytePos_;
-  }
+  if (!at_.hasBits(1)) return false;
+  if (bit != 0) at_.data[at_.bytePos] = static_cast<uint8_t>(at_.data[at_.bytePos] | (0x80u >> at_.bitPos));
+  at_.advance(1);
   return true;
 }
 
 bool C_EncodeBitstream::putBits(uint32_t value, uint32_t n) {
-  if (n > 32 || n > bitsLeft()) return false;
+  if (n > 32 || !at_.hasBits(n)) return false;
   uint32_t remaining = n;
   bool first = true;
   while (remaining > 0) {
-    const uint32_t available = 8 - bitPos_;
+    const uint32_t available = 8 - at_.bitPos;
     const uint32_t take = remaining < available ? remaining : available;
     const uint32_t bits = static_cast<uint32_t>(static_cast<uint64_t>(value) >> (remaining - take)) &
                           ((1u << take) - 1u);
     const uint8_t placed = static_cast<uint8_t>(bits << (available - take));
-    if (first) {
-      data_[bytePos_] = static_cast<uint8_t>(data_[bytePos_] | placed);
-    } else {
-      // Following bytes start on a boundary: whole ones and the final partial
-      // one are assigned.
-      data_[bytePos_] = placed;
-    }
+    uint8_t& byte = at_.data[at_.bytePos];
+    // Following bytes start on a boundary: whole ones and the final partial
+    // one are assigned.
+    byte = first ? static_cast<uint8_t>(byte | placed) : placed;
     first = false;
     remaining -= take;
-    bitPos_ += take;
-    if (bitPos_ == 8) {
-      bitPos_ = 0;
-      ++bytePos_;
-    }
+    at_.advance(take);
   }
   return true;
+}
+
+bool C_EncodeBitstream::putBitRows(const uint8_t* cells, uint32_t stride, uint32_t columns, uint32_t rows) {
+  for (uint32_t r = 0; r < rows; ++r) {
+    for (uint32_t c = 0; c < columns; ++c) {
+      if (!putBit(cells[r * stride + c] != 0 ? 1u : 0u)) return false;
+    }
+  }
+  return at_.bitPos == 0 || putBits(0, 8 - at_.bitPos);
 }
 
 // --- block format ---
@@ -119,14 +113,7 @@ int decodeBlockConfig(const uint8_t* data, int length, BlockConfig* out) {
   if (!gridFits) return -1;
   if (rows == kBlockRowsFor120) out->imageHeight = kBlockImageHeight22Rows;
 
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      uint32_t bit = 0;
-      if (!reader.readBit(&bit)) return -1;
-      out->mask[r][c] = static_cast<uint8_t>(bit);
-    }
-  }
-  return 0;
+  return reader.readBitRows(&out->mask[0][0], kMaskStride, columns, rows) ? 0 : -1;
 }
 
 int encodeBlockConfig(const BlockConfig& config, uint8_t* buffer, int size, int* length) {
@@ -151,12 +138,8 @@ int encodeBlockConfig(const BlockConfig& config, uint8_t* buffer, int size, int*
   // read inside its 45 x 35 capacity (a record beyond it does not decode).
   const int rows = config.rows < 0 ? 0 : (config.rows > kMaxRows ? kMaxRows : config.rows);
   const int columns = config.columns < 0 ? 0 : (config.columns > kMaxColumns ? kMaxColumns : config.columns);
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      // At most 1575 bits after the header: always room.
-      (void)writer.putBit(config.mask[r][c] != 0 ? 1u : 0u);
-    }
-  }
+  // At most 1575 bits after the header: always room.
+  (void)writer.putBitRows(&config.mask[0][0], kMaskStride, static_cast<uint32_t>(columns), static_cast<uint32_t>(rows));
   return 0;
 }
 

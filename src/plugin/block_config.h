@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "foundation/bit_cursor.h"
 #include "foundation/byte_order.h"
 
 // Grid capacities of every motion record: at most 45 columns by 35 rows.
@@ -63,116 +64,85 @@ struct BlockConfig {
 
 // The plug-in's bit reader over a borrowed array: bits most significant
 // first; byte-wise reads work on whole bytes. Every read checks the room first
-// and fails without moving. The reads are inline, with no call on their
-// paths, so that a decoder's local copy of a reader stays in registers: the
-// decoders read per field, and a frame holds thousands of fields. Throughout,
-// bytePos_ <= size_, and bitPos_ is 0 when bytePos_ == size_.
+// and fails without moving. The reads are inline over the shared cursor, with
+// no call on their paths, so that a decoder's local copy of a reader stays in
+// registers: the decoders read per field, and a frame holds thousands of
+// fields. Throughout, bytePos <= size, and bitPos is 0 when bytePos == size.
 class C_DecodeBitstream {
  public:
   C_DecodeBitstream() = default;
   // A null `data` reads as an empty array.
-  C_DecodeBitstream(const uint8_t* data, uint32_t size) : size_(data != nullptr ? size : 0), data_(data) {}
+  C_DecodeBitstream(const uint8_t* data, uint32_t size) { at_.aim(data, data != nullptr ? size : 0); }
   virtual ~C_DecodeBitstream() = default;
   C_DecodeBitstream(const C_DecodeBitstream&) = default;
   C_DecodeBitstream& operator=(const C_DecodeBitstream&) = default;
 
   // One bit into *bit (0 or 1).
-  [[nodiscard]] bool readBit(uint32_t* bit) {
-    if (bit == nullptr) return false;
-    if (bitPos_ == 0 && bytePos_ >= size_) return false;
-    *bit = (static_cast<uint32_t>(data_[bytePos_]) >> (7 - bitPos_)) & 1u;
-    if (++bitPos_ == 8) {
-      bitPos_ = 0;
-      ++bytePos_;
-    }
-    return true;
-  }
+  [[nodiscard]] bool readBit(uint32_t* bit) { return bit != nullptr && at_.takeBit(*bit); }
   // n bits (0..32), most significant first, crossing byte boundaries; false
   // without moving when n > 32 or fewer than n bits remain.
-  [[nodiscard]] bool readBits(uint32_t* value, uint32_t n) {
-    if (value == nullptr || n > 32) return false;
-    const uint32_t left = size_ - bytePos_;
-    uint64_t window = 0;
-    if (left >= kWindowBytes) {
-      // Eight bytes from the current one hold any field of up to 32 bits at
-      // any bit position (7 + 32 <= 64): one load serves it.
-      window = byte_order::loadBE64(data_ + bytePos_);
-    } else {
-      if (n > left * 8 - bitPos_) return false;
-      // The bytes that are left, padded with 0 bits; the check above keeps
-      // the padding unread.
-      for (uint32_t i = 0; i < left; ++i) window |= static_cast<uint64_t>(data_[bytePos_ + i]) << (56 - 8 * i);
-    }
-    window <<= bitPos_;
-    // Two shifts, so that n = 0 gives 0 without a shift by 64.
-    *value = static_cast<uint32_t>((window >> 1) >> (63 - n));
-    const uint32_t end = bitPos_ + n;
-    bytePos_ += end >> 3;
-    bitPos_ = end & 7u;
-    return true;
-  }
+  [[nodiscard]] bool readBits(uint32_t* value, uint32_t n) { return value != nullptr && at_.take(*value, n); }
   // Moves n bits on; false without moving when fewer remain.
-  [[nodiscard]] bool skipBits(uint64_t n) {
-    if (n > bitsLeft()) return false;
-    const uint64_t end = bitPos_ + n;
-    bytePos_ += static_cast<uint32_t>(end >> 3);
-    bitPos_ = static_cast<uint32_t>(end & 7u);
-    return true;
-  }
+  [[nodiscard]] bool skipBits(uint64_t n) { return at_.skip(n); }
   // Whole-byte reads: on success the bit position drops to 0 without advancing
   // the byte position first (a partly read byte is read again from its start),
   // then the bytes are read. False without moving when fewer whole bytes
   // remain, or (readBytes) for a null target.
   [[nodiscard]] bool readU8(uint8_t* value) {
-    if (value == nullptr || 1 > size_ - bytePos_) return false;
-    *value = data_[bytePos_];
-    bitPos_ = 0;
-    bytePos_ += 1;
+    if (value == nullptr || at_.rest() < 1) return false;
+    *value = *here();
+    takeWholeBytes(1);
     return true;
   }
   [[nodiscard]] bool readU16(uint16_t* value) {  // big-endian
-    if (value == nullptr || 2 > size_ - bytePos_) return false;
-    *value = byte_order::loadBE16(data_ + bytePos_);
-    bitPos_ = 0;
-    bytePos_ += 2;
+    if (value == nullptr || at_.rest() < 2) return false;
+    *value = byte_order::loadBE16(here());
+    takeWholeBytes(2);
     return true;
   }
   [[nodiscard]] bool readU32(uint32_t* value) {  // big-endian
-    if (value == nullptr || 4 > size_ - bytePos_) return false;
-    *value = byte_order::loadBE32(data_ + bytePos_);
-    bitPos_ = 0;
-    bytePos_ += 4;
+    if (value == nullptr || at_.rest() < 4) return false;
+    *value = byte_order::loadBE32(here());
+    takeWholeBytes(4);
     return true;
   }
   [[nodiscard]] bool readBytes(void* target, uint32_t n) {
-    if (target == nullptr || n > size_ - bytePos_) return false;
-    bitPos_ = 0;
-    if (n > 0) std::memcpy(target, data_ + bytePos_, n);
-    bytePos_ += n;
+    if (target == nullptr || n > at_.rest()) return false;
+    if (n > 0) std::memcpy(target, here(), n);
+    takeWholeBytes(n);
+    return true;
+  }
+  // rows x columns one-bit cells (0 or 1) into the first `columns` bytes of
+  // each `stride`-byte row, row by row, then on to the next byte boundary.
+  // False when the bits run out; the cells read so far stay.
+  [[nodiscard]] bool readBitRows(uint8_t* cells, uint32_t stride, uint32_t columns, uint32_t rows) {
+    for (uint32_t r = 0; r < rows; ++r) {
+      for (uint32_t c = 0; c < columns; ++c) {
+        uint32_t bit = 0;
+        if (!at_.takeBit(bit)) return false;
+        cells[r * stride + c] = static_cast<uint8_t>(bit);
+      }
+    }
+    align();
     return true;
   }
   // When the bit position is not 0, moves to the start of the next byte.
-  void align() {
-    if (bitPos_ != 0) {
-      bitPos_ = 0;
-      ++bytePos_;
-    }
-  }
+  void align() { (void)at_.align(); }
 
-  [[nodiscard]] uint32_t size() const { return size_; }
-  [[nodiscard]] uint32_t bytePosition() const { return bytePos_; }
-  [[nodiscard]] uint32_t bitPosition() const { return bitPos_; }
-  [[nodiscard]] uint64_t bitsLeft() const { return (static_cast<uint64_t>(size_ - bytePos_) * 8) - bitPos_; }
-  [[nodiscard]] const uint8_t* data() const { return data_; }
+  [[nodiscard]] uint32_t size() const { return at_.size; }
+  [[nodiscard]] uint32_t bytePosition() const { return at_.bytePos; }
+  [[nodiscard]] uint32_t bitPosition() const { return at_.bitPos; }
+  [[nodiscard]] uint64_t bitsLeft() const { return at_.bitsLeft(); }
+  [[nodiscard]] const uint8_t* data() const { return at_.data; }
 
  private:
-  static constexpr uint32_t kWindowBytes = 8;
-  static_assert(7 + 32 <= 8 * kWindowBytes);
+  [[nodiscard]] const uint8_t* here() const { return at_.data + at_.bytePos; }
+  void takeWholeBytes(uint32_t n) {
+    at_.bitPos = 0;
+    at_.bytePos += n;
+  }
 
-  uint32_t size_ = 0;
-  uint32_t bytePos_ = 0;
-  uint32_t bitPos_ = 0;  // bits already used of the current byte, from its top
-  const uint8_t* data_ = nullptr;
+  BitCursor<const uint8_t> at_;
 };
 
 // The plug-in's bit writer over a borrowed, zero-filled array. Writes fail
@@ -181,7 +151,7 @@ class C_EncodeBitstream {
  public:
   C_EncodeBitstream() = default;
   // A null `data` writes as an empty array.
-  C_EncodeBitstream(uint8_t* data, uint32_t size);
+  C_EncodeBitstream(uint8_t* data, uint32_t size) { at_.aim(data, data != nullptr ? size : 0); }
   virtual ~C_EncodeBitstream() = default;
   C_EncodeBitstream(const C_EncodeBitstream&) = default;
   C_EncodeBitstream& operator=(const C_EncodeBitstream&) = default;
@@ -194,17 +164,22 @@ class C_EncodeBitstream {
   // boundary touches no further byte. `value` must fit in n bits. False
   // without writing when n > 32 or fewer than n bits of room remain.
   [[nodiscard]] bool putBits(uint32_t value, uint32_t n);
+  // The low 8, 16 or 32 bits of value, big-endian, at the bit position.
+  [[nodiscard]] bool putU8(uint32_t value) { return putBits(value & 0xFFu, 8); }
+  [[nodiscard]] bool putU16(uint32_t value) { return putBits(value & 0xFFFFu, 16); }
+  [[nodiscard]] bool putU32(uint32_t value) { return putBits(value, 32); }
+  // rows x columns one-bit cells (non-zero: 1) from the first `columns` bytes
+  // of each `stride`-byte row, row by row, then 0 bits to the next byte
+  // boundary. False when the room runs out.
+  [[nodiscard]] bool putBitRows(const uint8_t* cells, uint32_t stride, uint32_t columns, uint32_t rows);
 
-  [[nodiscard]] uint32_t size() const { return size_; }
-  [[nodiscard]] uint32_t bytePosition() const { return bytePos_; }
-  [[nodiscard]] uint32_t bitPosition() const { return bitPos_; }
-  [[nodiscard]] uint64_t bitsLeft() const;
+  [[nodiscard]] uint32_t size() const { return at_.size; }
+  [[nodiscard]] uint32_t bytePosition() const { return at_.bytePos; }
+  [[nodiscard]] uint32_t bitPosition() const { return at_.bitPos; }
+  [[nodiscard]] uint64_t bitsLeft() const { return at_.bitsLeft(); }
 
  private:
-  uint32_t size_ = 0;
-  uint32_t bytePos_ = 0;
-  uint32_t bitPos_ = 0;
-  uint8_t* data_ = nullptr;
+  BitCursor<uint8_t> at_;
 };
 
 // Decodes the block format from host bytes (any content, any length).

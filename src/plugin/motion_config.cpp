@@ -92,52 +92,6 @@ template <typename Unsigned, typename Real>
 
 // ------------------------------------------------------------------ reading
 
-// Reads the fields of one record. The cursor runs over the whole rest of the
-// buffer, not only the record: a record whose declared length is shorter than
-// its fields reads on into the following bytes. A field that does not fit
-// keeps the value of the working variable of its width (the last field of
-// that width read in this call).
-class FieldReader {
- public:
-  FieldReader(const uint8_t* data, uint32_t size) : data_(data), size_(size) {}
-
-  void seek(uint32_t position) { bits_ = C_DecodeBitstream(data_ + position, size_ - position); }
-
-  uint8_t u8() {
-    (void)bits_.readU8(&v8_);
-    return v8_;
-  }
-  uint16_t u16() {
-    (void)bits_.readU16(&v16_);
-    return v16_;
-  }
-  uint32_t u32() {
-    (void)bits_.readU32(&v32_);
-    return v32_;
-  }
-  // rows x columns bits, row by row, then padding to a byte. False when the
-  // bits run past the buffer (the cells read so far stay).
-  [[nodiscard]] bool mask(uint8_t (&cells)[kMaxRows][kMaskStride], uint32_t columns, uint32_t rows) {
-    for (uint32_t r = 0; r < rows; ++r) {
-      for (uint32_t c = 0; c < columns; ++c) {
-        uint32_t bit = 0;
-        if (!bits_.readBit(&bit)) return false;
-        cells[r][c] = static_cast<uint8_t>(bit);
-      }
-    }
-    bits_.align();
-    return true;
-  }
-
- private:
-  const uint8_t* data_;
-  uint32_t size_;
-  C_DecodeBitstream bits_;
-  uint8_t v8_ = 0;
-  uint16_t v16_ = 0;
-  uint32_t v32_ = 0;
-};
-
 struct RuleLink {
   uint16_t combined;
   uint16_t first;
@@ -145,12 +99,41 @@ struct RuleLink {
 };
 
 // State of one decode call beside the item block.
+//
+// Fields are read through the working word of their width. A field that does
+// not fit keeps that word's value, the last field of that width read in this
+// call. The reader of a record runs over the whole rest of the buffer, not
+// only the record: a record whose declared length is shorter than its fields
+// reads on into the following bytes.
 struct DecodeState {
   uint32_t gridColumns = 0;  // grid of the last tag 0 or tag 8 record
   uint32_t gridRows = 0;
   uint32_t linkCount = 0;
   RuleLink links[kMotionRuleLinkCapacity] = {};
+  uint8_t word8 = 0;
+  uint16_t word16 = 0;
+  uint32_t word32 = 0;
+
+  uint8_t u8(C_DecodeBitstream& in) {
+    (void)in.readU8(&word8);
+    return word8;
+  }
+  uint16_t u16(C_DecodeBitstream& in) {
+    (void)in.readU16(&word16);
+    return word16;
+  }
+  uint32_t u32(C_DecodeBitstream& in) {
+    (void)in.readU32(&word32);
+    return word32;
+  }
 };
+
+// rows x columns mask bits, then padding to a byte. False when the bits run
+// past the buffer (the cells read so far stay).
+[[nodiscard]] bool readMask(C_DecodeBitstream& in, uint8_t (&cells)[kMaxRows][kMaskStride], uint32_t columns,
+                            uint32_t rows) {
+  return in.readBitRows(&cells[0][0], kMaskStride, columns, rows);
+}
 
 [[nodiscard]] bool gridFits(uint32_t columns, uint32_t rows) { return columns <= kMaxColumns && rows <= kMaxRows; }
 
@@ -160,54 +143,54 @@ struct DecodeState {
 //   u16 u16 u16  u16    | u32      u32                     | u32 u32 u32
 //   | cols rows cellW cellH originX originY | area mask bits, padded
 //   | byte x 6                               |
-bool readCamera(FieldReader& in, MotionItems& items, DecodeState& state) {
-  items.w1 = in.u16();
-  items.w2 = in.u16();
-  items.d1 = static_cast<float>(in.u16()) * 0.01f;
-  items.d2 = static_cast<float>(in.u16()) * 0.01f;
-  items.angleA = static_cast<float>(in.u32()) * kTwoPiF / kTurnUnits;
-  items.angleB = static_cast<float>(in.u32()) * kTwoPiF / kTurnUnits;
-  items.c1 = static_cast<float>(in.u32()) / 65536.0f;
-  items.c2 = static_cast<float>(in.u32()) / 65536.0f;
-  items.c3 = static_cast<float>(in.u32()) / 65536.0f;
+bool readCamera(C_DecodeBitstream& in, DecodeState& state, MotionItems& items) {
+  items.w1 = state.u16(in);
+  items.w2 = state.u16(in);
+  items.d1 = static_cast<float>(state.u16(in)) * 0.01f;
+  items.d2 = static_cast<float>(state.u16(in)) * 0.01f;
+  items.angleA = static_cast<float>(state.u32(in)) * kTwoPiF / kTurnUnits;
+  items.angleB = static_cast<float>(state.u32(in)) * kTwoPiF / kTurnUnits;
+  items.c1 = static_cast<float>(state.u32(in)) / 65536.0f;
+  items.c2 = static_cast<float>(state.u32(in)) / 65536.0f;
+  items.c3 = static_cast<float>(state.u32(in)) / 65536.0f;
   MotionGrid grid{};
-  grid.columns = in.u8();
-  grid.rows = in.u8();
-  grid.cellWidth = in.u8();
-  grid.cellHeight = in.u8();
-  grid.originX = in.u8();
-  grid.originY = in.u8();
+  grid.columns = state.u8(in);
+  grid.rows = state.u8(in);
+  grid.cellWidth = state.u8(in);
+  grid.cellHeight = state.u8(in);
+  grid.originX = state.u8(in);
+  grid.originY = state.u8(in);
   // The grid is a byte each way, the masks 45 x 35: refuse before any bit.
   if (!gridFits(grid.columns, grid.rows)) return false;
   items.grid = grid;
   state.gridColumns = grid.columns;
   state.gridRows = grid.rows;
-  return in.mask(items.areaMask, grid.columns, grid.rows);
+  return readMask(in, items.areaMask, grid.columns, grid.rows);
 }
 
 // Tag 8, the new layout's grid record:
 //
 //   imageW imageH option threshold minSize | cols rows cellW cellH oX oY | block mask bits
 //   u16    u16    byte   u16       u16     | byte x 6                    | padded
-bool readGrid(FieldReader& in, MotionItems& items, DecodeState& state) {
-  items.imageWidth = in.u16();
-  items.imageHeight = in.u16();
-  items.optionByte = in.u8();
-  items.threshold = static_cast<float>(in.u16());
-  items.minObjectSize = in.u16();
-  const uint8_t columns = in.u8();
-  const uint8_t rows = in.u8();
-  const uint8_t cellWidth = in.u8();
-  const uint8_t cellHeight = in.u8();
-  const uint8_t originX = in.u8();
-  const uint8_t originY = in.u8();
+bool readGrid(C_DecodeBitstream& in, DecodeState& state, MotionItems& items) {
+  items.imageWidth = state.u16(in);
+  items.imageHeight = state.u16(in);
+  items.optionByte = state.u8(in);
+  items.threshold = static_cast<float>(state.u16(in));
+  items.minObjectSize = state.u16(in);
+  const uint8_t columns = state.u8(in);
+  const uint8_t rows = state.u8(in);
+  const uint8_t cellWidth = state.u8(in);
+  const uint8_t cellHeight = state.u8(in);
+  const uint8_t originX = state.u8(in);
+  const uint8_t originY = state.u8(in);
   if (!gridFits(columns, rows)) return false;
   items.blockColumns = columns;
   items.blockRows = rows;
   items.grid = MotionGrid{columns, rows, cellWidth, cellHeight, originX, originY};
   state.gridColumns = columns;
   state.gridRows = rows;
-  return in.mask(items.blockMask, columns, rows);
+  return readMask(in, items.blockMask, columns, rows);
 }
 
 // Tags 1 and 18, the detector record:
@@ -220,10 +203,10 @@ bool readGrid(FieldReader& in, MotionItems& items, DecodeState& state) {
 //
 // Tag 18 may end with cell width, cell height, origin x, origin y; they are
 // not read (the grid comes from tags 0 and 8).
-bool readDetector(FieldReader& in, uint16_t tag, MotionItems& items, const DecodeState& state) {
-  const uint8_t flagCount = in.u8();
+bool readDetector(C_DecodeBitstream& in, DecodeState& state, uint16_t tag, MotionItems& items) {
+  const uint8_t flagCount = state.u8(in);
   for (uint32_t i = 0; i < flagCount; ++i) {
-    const uint8_t flags = in.u8();
+    const uint8_t flags = state.u8(in);
     if (i == 0) {
       items.f1 = (flags >> 6) & 1;
       items.f2 = (flags >> 5) & 1;
@@ -234,34 +217,34 @@ bool readDetector(FieldReader& in, uint16_t tag, MotionItems& items, const Decod
       items.f6 = (flags >> 7) & 1;
     }
   }
-  items.detectorValue = static_cast<float>(in.u8());
-  items.detectorWord = in.u16();
+  items.detectorValue = static_cast<float>(state.u8(in));
+  items.detectorWord = state.u16(in);
   if (tag == kTagDetector) {
-    items.optionByte = in.u8();
-    (void)in.u8();  // columns and rows: the grid of tag 0 or 8 holds
-    (void)in.u8();
+    items.optionByte = state.u8(in);
+    (void)state.u8(in);  // columns and rows: the grid of tag 0 or 8 holds
+    (void)state.u8(in);
   }
-  return in.mask(items.detectorMask, state.gridColumns, state.gridRows);
+  return readMask(in, items.detectorMask, state.gridColumns, state.gridRows);
 }
 
 // Tag 2, a field: id, debounce x256 (u16), value a, value b (bytes), point
 // count - 3 (byte, at most 32), then the points {u16 x; u16 y}.
-bool readField(FieldReader& in, MotionItems& items) {
+bool readField(C_DecodeBitstream& in, DecodeState& state, MotionItems& items) {
   if (items.fieldCount >= kMotionFieldCapacity) return false;
   MotionField field{};
-  field.id = in.u16();
-  field.debounceTime = static_cast<float>(static_cast<double>(in.u16()) / 256.0);
-  field.valueA = in.u8();
-  field.valueB = in.u8();
-  const uint8_t countByte = in.u8();
+  field.id = state.u16(in);
+  field.debounceTime = static_cast<float>(static_cast<double>(state.u16(in)) / 256.0);
+  field.valueA = state.u8(in);
+  field.valueB = state.u8(in);
+  const uint8_t countByte = state.u8(in);
   if (countByte > kMaxPointCountByte) return false;
   // The record holds 16 points while the format allows 35: refuse the rest.
   const uint32_t points = countByte + static_cast<uint32_t>(kMotionFieldMinPoints);
   if (points > kMotionFieldPointCapacity) return false;
   field.pointCount = static_cast<uint16_t>(points);
   for (uint32_t i = 0; i < points; ++i) {
-    field.x[i] = in.u16();
-    field.y[i] = in.u16();
+    field.x[i] = state.u16(in);
+    field.y[i] = state.u16(in);
   }
   items.fields[items.fieldCount++] = field;
   return true;
@@ -269,64 +252,64 @@ bool readField(FieldReader& in, MotionItems& items) {
 
 // Tags 3 to 6: id, low x scale, high x scale (u16 each).
 template <int Capacity>
-bool readRange(FieldReader& in, MotionRangeList<Capacity>& list, double scale) {
+bool readRange(C_DecodeBitstream& in, DecodeState& state, MotionRangeList<Capacity>& list, double scale) {
   if (list.count >= Capacity) return false;
   MotionRange& range = list.entries[list.count];
-  range.id = in.u16();
-  range.low = static_cast<float>(static_cast<double>(in.u16()) / scale);
-  range.high = static_cast<float>(static_cast<double>(in.u16()) / scale);
+  range.id = state.u16(in);
+  range.low = static_cast<float>(static_cast<double>(state.u16(in)) / scale);
+  range.high = static_cast<float>(static_cast<double>(state.u16(in)) / scale);
   ++list.count;
   return true;
 }
 
-bool readTimer(FieldReader& in, MotionTimerList& list) {
+bool readTimer(C_DecodeBitstream& in, DecodeState& state, MotionTimerList& list) {
   if (list.count >= kMotionTimerCapacity) return false;
   MotionTimer& timer = list.entries[list.count];
-  timer.id = in.u16();
-  timer.value = static_cast<float>(in.u16());
-  timer.hundredths = static_cast<float>(in.u16()) / 100.0f;
+  timer.id = state.u16(in);
+  timer.value = static_cast<float>(state.u16(in));
+  timer.hundredths = static_cast<float>(state.u16(in)) / 100.0f;
   ++list.count;
   return true;
 }
 
-bool readId(FieldReader& in, MotionIdList& list) {
+bool readId(C_DecodeBitstream& in, DecodeState& state, MotionIdList& list) {
   if (list.count >= kMotionIdCapacity) return false;
-  list.ids[list.count++] = in.u16();
+  list.ids[list.count++] = state.u16(in);
   return true;
 }
 
 // Tag 14, old layout parameters (36 bytes).
-void readParameters(FieldReader& in, MotionItems& items) {
-  items.p1 = static_cast<float>(in.u32()) / 100.0f;
-  items.p2 = static_cast<float>(in.u8()) / 10.0f;
-  items.p3 = static_cast<float>(in.u8()) / 10.0f;
-  items.p4 = static_cast<float>(in.u8()) / 10.0f;
-  items.p5 = static_cast<float>(in.u16()) / 10000.0f;
-  items.p6 = static_cast<float>(in.u16()) / 100000.0f;
-  items.p7 = static_cast<float>(in.u32()) / 1e8f;
-  items.p8 = static_cast<float>(in.u32()) / 10.0f;
-  items.p9 = static_cast<float>(in.u8()) / 100.0f;
-  items.p10 = static_cast<float>(in.u32()) / 1e8f;
-  items.p11 = in.u8();
-  items.p12 = in.u8();
-  items.p13 = in.u8();
-  items.p14 = in.u8();
-  items.p15 = static_cast<float>(in.u8()) / 100.0f;
-  items.p16 = static_cast<float>(in.u16()) / 100.0f;
-  items.p17 = static_cast<float>(in.u8()) / 10.0f;
-  items.p18 = in.u8();
-  items.p19 = in.u8();
-  items.p20 = static_cast<float>(in.u16()) / 100.0f;
+void readParameters(C_DecodeBitstream& in, DecodeState& state, MotionItems& items) {
+  items.p1 = static_cast<float>(state.u32(in)) / 100.0f;
+  items.p2 = static_cast<float>(state.u8(in)) / 10.0f;
+  items.p3 = static_cast<float>(state.u8(in)) / 10.0f;
+  items.p4 = static_cast<float>(state.u8(in)) / 10.0f;
+  items.p5 = static_cast<float>(state.u16(in)) / 10000.0f;
+  items.p6 = static_cast<float>(state.u16(in)) / 100000.0f;
+  items.p7 = static_cast<float>(state.u32(in)) / 1e8f;
+  items.p8 = static_cast<float>(state.u32(in)) / 10.0f;
+  items.p9 = static_cast<float>(state.u8(in)) / 100.0f;
+  items.p10 = static_cast<float>(state.u32(in)) / 1e8f;
+  items.p11 = state.u8(in);
+  items.p12 = state.u8(in);
+  items.p13 = state.u8(in);
+  items.p14 = state.u8(in);
+  items.p15 = static_cast<float>(state.u8(in)) / 100.0f;
+  items.p16 = static_cast<float>(state.u16(in)) / 100.0f;
+  items.p17 = static_cast<float>(state.u8(in)) / 10.0f;
+  items.p18 = state.u8(in);
+  items.p19 = state.u8(in);
+  items.p20 = static_cast<float>(state.u16(in)) / 100.0f;
 }
 
 // Tag 0x1000: key, then up to nine u16 values to the end of the payload.
-bool readRule(FieldReader& in, uint32_t length, MotionRuleList& rules) {
+bool readRule(C_DecodeBitstream& in, DecodeState& state, uint32_t length, MotionRuleList& rules) {
   if (rules.count >= kMotionRuleCapacity || length % 2 != 0) return false;
   const uint32_t values = length / 2 - 1;
   if (values > kMotionRuleValueCapacity) return false;
   const uint32_t r = rules.count;
-  rules.key[r] = in.u16();
-  for (uint32_t i = 0; i < values; ++i) rules.values[i][r] = in.u16();
+  rules.key[r] = state.u16(in);
+  for (uint32_t i = 0; i < values; ++i) rules.values[i][r] = state.u16(in);
   rules.valueCount[r] = static_cast<uint16_t>(values);
   ++rules.count;
   return true;
@@ -368,82 +351,63 @@ void clearCounts(MotionItems& items) {
 
 // ------------------------------------------------------------------ writing
 
-// Writes whole records into the buffer less its last four bytes, which the
-// end mark keeps. Every record's room is tested before its header is
-// written, so a record is either whole or absent.
-class RecordWriter {
- public:
-  RecordWriter(uint8_t* buffer, uint32_t limit) : bits_(buffer, limit), limit_(limit) {}
+// The writers put whole records into the buffer less its last four bytes,
+// which the end mark keeps. Every record's room is tested before its header
+// is written, so a record is either whole or absent.
 
-  [[nodiscard]] uint32_t position() const { return bits_.bytePosition(); }
-  [[nodiscard]] bool fits(uint32_t n) const { return n <= limit_ - position(); }
+// The header of a record with `payload` bytes; false when header and payload
+// do not fit. Records start and end on a byte boundary.
+[[nodiscard]] bool beginRecord(C_EncodeBitstream& out, uint16_t tag, uint32_t payload) {
+  const uint32_t room = out.size() - out.bytePosition();
+  if (payload > 0xFFFF || kHeaderSize > room || payload > room - kHeaderSize) return false;
+  return out.putU16(tag) && out.putU16(payload);
+}
 
-  [[nodiscard]] bool version(uint32_t word) { return fits(kVersionSize) && u32(word); }
-  // Header of a record with `payload` bytes; false when header and payload do
-  // not fit.
-  [[nodiscard]] bool begin(uint16_t tag, uint32_t payload) {
-    if (payload > 0xFFFF || !fits(kHeaderSize) || payload > limit_ - position() - kHeaderSize) return false;
-    return u16(tag) && u16(static_cast<uint16_t>(payload));
-  }
+[[nodiscard]] bool writeMask(C_EncodeBitstream& out, const uint8_t (&cells)[kMaxRows][kMaskStride], uint32_t columns,
+                             uint32_t rows) {
+  return out.putBitRows(&cells[0][0], kMaskStride, columns, rows);
+}
 
-  bool u8(uint32_t v) { return bits_.putBits(v & 0xFFu, 8); }
-  bool u16(uint32_t v) { return bits_.putBits(v & 0xFFFFu, 16); }
-  bool u32(uint32_t v) { return bits_.putBits(v, 32); }
-  bool mask(const uint8_t (&cells)[kMaxRows][kMaskStride], uint32_t columns, uint32_t rows) {
-    for (uint32_t r = 0; r < rows; ++r) {
-      for (uint32_t c = 0; c < columns; ++c) {
-        if (!bits_.putBit(cells[r][c] != 0 ? 1u : 0u)) return false;
-      }
-    }
-    const uint32_t used = bits_.bitPosition();
-    return used == 0 || bits_.putBits(0, 8 - used);
-  }
-
- private:
-  C_EncodeBitstream bits_;
-  uint32_t limit_;
-};
-
-[[nodiscard]] bool writeCamera(RecordWriter& out, const MotionItems& items) {
+[[nodiscard]] bool writeCamera(C_EncodeBitstream& out, const MotionItems& items) {
   const MotionGrid& g = items.grid;
   if (!gridFits(g.columns, g.rows)) return false;
-  if (!out.begin(kTagCamera, kCameraFixedSize + maskBytes(g.columns, g.rows))) return false;
-  return out.u16(items.w1) && out.u16(items.w2) && out.u16(stored<uint16_t>(items.d1 * 100.0f)) &&
-         out.u16(stored<uint16_t>(items.d2 * 100.0f)) &&
-         out.u32(stored<uint32_t>(items.angleA * kTurnUnits / kTwoPiF)) &&
-         out.u32(stored<uint32_t>(items.angleB * kTurnUnits / kTwoPiF)) &&
-         out.u32(stored<uint32_t>(items.c1 * 65536.0f)) && out.u32(stored<uint32_t>(items.c2 * 65536.0f)) &&
-         out.u32(stored<uint32_t>(items.c3 * 65536.0f)) && out.u8(g.columns) && out.u8(g.rows) &&
-         out.u8(g.cellWidth) && out.u8(g.cellHeight) && out.u8(g.originX) && out.u8(g.originY) &&
-         out.mask(items.areaMask, g.columns, g.rows);
+  if (!beginRecord(out, kTagCamera, kCameraFixedSize + maskBytes(g.columns, g.rows))) return false;
+  return out.putU16(items.w1) && out.putU16(items.w2) && out.putU16(stored<uint16_t>(items.d1 * 100.0f)) &&
+         out.putU16(stored<uint16_t>(items.d2 * 100.0f)) &&
+         out.putU32(stored<uint32_t>(items.angleA * kTurnUnits / kTwoPiF)) &&
+         out.putU32(stored<uint32_t>(items.angleB * kTurnUnits / kTwoPiF)) &&
+         out.putU32(stored<uint32_t>(items.c1 * 65536.0f)) && out.putU32(stored<uint32_t>(items.c2 * 65536.0f)) &&
+         out.putU32(stored<uint32_t>(items.c3 * 65536.0f)) && out.putU8(g.columns) && out.putU8(g.rows) &&
+         out.putU8(g.cellWidth) && out.putU8(g.cellHeight) && out.putU8(g.originX) && out.putU8(g.originY) &&
+         writeMask(out, items.areaMask, g.columns, g.rows);
 }
 
-[[nodiscard]] bool writeGrid(RecordWriter& out, const MotionItems& items) {
+[[nodiscard]] bool writeGrid(C_EncodeBitstream& out, const MotionItems& items) {
   const MotionGrid& g = items.grid;
   if (!gridFits(items.blockColumns, items.blockRows)) return false;
-  if (!out.begin(kTagGrid, kGridFixedSize + maskBytes(items.blockColumns, items.blockRows))) return false;
-  return out.u16(items.imageWidth) && out.u16(items.imageHeight) && out.u8(items.optionByte) &&
-         out.u16(stored<uint16_t>(items.threshold)) && out.u16(items.minObjectSize) && out.u8(items.blockColumns) &&
-         out.u8(items.blockRows) && out.u8(g.cellWidth) && out.u8(g.cellHeight) && out.u8(g.originX) &&
-         out.u8(g.originY) && out.mask(items.blockMask, items.blockColumns, items.blockRows);
+  if (!beginRecord(out, kTagGrid, kGridFixedSize + maskBytes(items.blockColumns, items.blockRows))) return false;
+  return out.putU16(items.imageWidth) && out.putU16(items.imageHeight) && out.putU8(items.optionByte) &&
+         out.putU16(stored<uint16_t>(items.threshold)) && out.putU16(items.minObjectSize) && out.putU8(items.blockColumns) &&
+         out.putU8(items.blockRows) && out.putU8(g.cellWidth) && out.putU8(g.cellHeight) && out.putU8(g.originX) &&
+         out.putU8(g.originY) && writeMask(out, items.blockMask, items.blockColumns, items.blockRows);
 }
 
-[[nodiscard]] bool writeOptions(RecordWriter& out, const MotionItems& items) {
+[[nodiscard]] bool writeOptions(C_EncodeBitstream& out, const MotionItems& items) {
   const uint32_t flags = (items.o1 != 0 ? 0x80u : 0u) | (items.o2 != 0 ? 0x40u : 0u) | (items.o3 != 0 ? 0x20u : 0u);
-  return out.begin(kTagOptions, kOptionsSize) && out.u8(flags) && out.u16(stored<uint16_t>(items.optionValue));
+  return beginRecord(out, kTagOptions, kOptionsSize) && out.putU8(flags) && out.putU16(stored<uint16_t>(items.optionValue));
 }
 
-[[nodiscard]] bool writeParameters(RecordWriter& out, const MotionItems& items) {
+[[nodiscard]] bool writeParameters(C_EncodeBitstream& out, const MotionItems& items) {
   const MotionItems& p = items;
-  return out.begin(kTagParameters, kParametersSize) && out.u32(stored<uint32_t>(p.p1 * 100.0f)) &&
-         out.u8(stored<uint8_t>(p.p2 * 10.0f)) && out.u8(stored<uint8_t>(p.p3 * 10.0f)) &&
-         out.u8(stored<uint8_t>(p.p4 * 10.0f)) && out.u16(stored<uint16_t>(p.p5 * 10000.0f)) &&
-         out.u16(stored<uint16_t>(p.p6 * 100000.0f)) && out.u32(stored<uint32_t>(p.p7 * 1e8f)) &&
-         out.u32(stored<uint32_t>(p.p8 * 10.0f)) && out.u8(stored<uint8_t>(p.p9 * 100.0f)) &&
-         out.u32(stored<uint32_t>(p.p10 * 1e8f)) && out.u8(p.p11) && out.u8(p.p12) && out.u8(p.p13) &&
-         out.u8(p.p14) && out.u8(stored<uint8_t>(p.p15 * 100.0f)) && out.u16(stored<uint16_t>(p.p16 * 100.0f)) &&
-         out.u8(stored<uint8_t>(p.p17 * 10.0f)) && out.u8(p.p18) && out.u8(p.p19) &&
-         out.u16(stored<uint16_t>(p.p20 * 100.0f));
+  return beginRecord(out, kTagParameters, kParametersSize) && out.putU32(stored<uint32_t>(p.p1 * 100.0f)) &&
+         out.putU8(stored<uint8_t>(p.p2 * 10.0f)) && out.putU8(stored<uint8_t>(p.p3 * 10.0f)) &&
+         out.putU8(stored<uint8_t>(p.p4 * 10.0f)) && out.putU16(stored<uint16_t>(p.p5 * 10000.0f)) &&
+         out.putU16(stored<uint16_t>(p.p6 * 100000.0f)) && out.putU32(stored<uint32_t>(p.p7 * 1e8f)) &&
+         out.putU32(stored<uint32_t>(p.p8 * 10.0f)) && out.putU8(stored<uint8_t>(p.p9 * 100.0f)) &&
+         out.putU32(stored<uint32_t>(p.p10 * 1e8f)) && out.putU8(p.p11) && out.putU8(p.p12) && out.putU8(p.p13) &&
+         out.putU8(p.p14) && out.putU8(stored<uint8_t>(p.p15 * 100.0f)) && out.putU16(stored<uint16_t>(p.p16 * 100.0f)) &&
+         out.putU8(stored<uint8_t>(p.p17 * 10.0f)) && out.putU8(p.p18) && out.putU8(p.p19) &&
+         out.putU16(stored<uint16_t>(p.p20 * 100.0f));
 }
 
 // Which detector record a version takes: tag 1 or 18, one or two flag bytes.
@@ -467,7 +431,7 @@ struct DetectorLayout {
   }
 }
 
-[[nodiscard]] bool writeDetector(RecordWriter& out, uint32_t version, const MotionItems& items) {
+[[nodiscard]] bool writeDetector(C_EncodeBitstream& out, uint32_t version, const MotionItems& items) {
   const MotionGrid& g = items.grid;
   if (!gridFits(g.columns, g.rows)) return false;
   const DetectorLayout layout = detectorLayout(version);
@@ -476,53 +440,53 @@ struct DetectorLayout {
                                     g.originX == kDefaultOriginX && g.originY == kDefaultOriginY);
   const uint32_t payload =
       1 + layout.flagBytes + 1 + 2 + (long18 ? 3u : 0u) + maskBytes(g.columns, g.rows) + (geometry ? 4u : 0u);
-  if (!out.begin(layout.tag, payload)) return false;
+  if (!beginRecord(out, layout.tag, payload)) return false;
   // Bit 1 is always set, bits 7 and 2 always clear.
   const uint32_t flags0 = (items.f1 != 0 ? 0x40u : 0u) | (items.f2 != 0 ? 0x20u : 0u) | (items.f3 != 0 ? 0x10u : 0u) |
                           (items.f4 != 0 ? 0x08u : 0u) | (items.f5 != 0 ? 0x01u : 0u) | 0x02u;
-  bool ok = out.u8(layout.flagBytes) && out.u8(flags0);
-  if (layout.flagBytes == 2) ok = ok && out.u8(items.f6 != 0 ? 0x80u : 0u);
-  ok = ok && out.u8(stored<uint8_t>(items.detectorValue)) && out.u16(items.detectorWord);
-  if (long18) ok = ok && out.u8(items.optionByte) && out.u8(g.columns) && out.u8(g.rows);
-  ok = ok && out.mask(items.detectorMask, g.columns, g.rows);
-  if (geometry) ok = ok && out.u8(g.cellWidth) && out.u8(g.cellHeight) && out.u8(g.originX) && out.u8(g.originY);
+  bool ok = out.putU8(layout.flagBytes) && out.putU8(flags0);
+  if (layout.flagBytes == 2) ok = ok && out.putU8(items.f6 != 0 ? 0x80u : 0u);
+  ok = ok && out.putU8(stored<uint8_t>(items.detectorValue)) && out.putU16(items.detectorWord);
+  if (long18) ok = ok && out.putU8(items.optionByte) && out.putU8(g.columns) && out.putU8(g.rows);
+  ok = ok && writeMask(out, items.detectorMask, g.columns, g.rows);
+  if (geometry) ok = ok && out.putU8(g.cellWidth) && out.putU8(g.cellHeight) && out.putU8(g.originX) && out.putU8(g.originY);
   return ok;
 }
 
-[[nodiscard]] bool writeGlobals(RecordWriter& out, const MotionItems& items) {
-  return out.begin(kTagGlobals, kGlobalsSize) && out.u8(stored<uint8_t>(items.g1 * 12.0f)) &&
-         out.u8(stored<uint8_t>(items.g2 * 100.0f)) && out.u8(stored<uint8_t>(items.g3 * 100.0f)) &&
-         out.u8(stored<uint8_t>(items.g4)) && out.u8(stored<uint8_t>(items.g5));
+[[nodiscard]] bool writeGlobals(C_EncodeBitstream& out, const MotionItems& items) {
+  return beginRecord(out, kTagGlobals, kGlobalsSize) && out.putU8(stored<uint8_t>(items.g1 * 12.0f)) &&
+         out.putU8(stored<uint8_t>(items.g2 * 100.0f)) && out.putU8(stored<uint8_t>(items.g3 * 100.0f)) &&
+         out.putU8(stored<uint8_t>(items.g4)) && out.putU8(stored<uint8_t>(items.g5));
 }
 
-[[nodiscard]] bool writeField(RecordWriter& out, const MotionField& field) {
+[[nodiscard]] bool writeField(C_EncodeBitstream& out, const MotionField& field) {
   if (field.pointCount < kMotionFieldMinPoints || field.pointCount > kMotionFieldPointCapacity) return false;
-  if (!out.begin(kTagField, 7 + 4u * field.pointCount)) return false;
-  bool ok = out.u16(field.id) && out.u16(stored<uint16_t>(static_cast<double>(field.debounceTime) * 256.0)) &&
-            out.u8(static_cast<uint32_t>(field.valueA)) && out.u8(static_cast<uint32_t>(field.valueB)) &&
-            out.u8(field.pointCount - kMotionFieldMinPoints);
-  for (uint32_t i = 0; i < field.pointCount && ok; ++i) ok = out.u16(field.x[i]) && out.u16(field.y[i]);
+  if (!beginRecord(out, kTagField, 7 + 4u * field.pointCount)) return false;
+  bool ok = out.putU16(field.id) && out.putU16(stored<uint16_t>(static_cast<double>(field.debounceTime) * 256.0)) &&
+            out.putU8(static_cast<uint32_t>(field.valueA)) && out.putU8(static_cast<uint32_t>(field.valueB)) &&
+            out.putU8(field.pointCount - kMotionFieldMinPoints);
+  for (uint32_t i = 0; i < field.pointCount && ok; ++i) ok = out.putU16(field.x[i]) && out.putU16(field.y[i]);
   return ok;
 }
 
 template <int Capacity>
-[[nodiscard]] bool writeRanges(RecordWriter& out, uint16_t tag, const MotionRangeList<Capacity>& list, double scale) {
+[[nodiscard]] bool writeRanges(C_EncodeBitstream& out, uint16_t tag, const MotionRangeList<Capacity>& list, double scale) {
   if (list.count > Capacity) return false;
   for (uint32_t i = 0; i < list.count; ++i) {
     const MotionRange& range = list.entries[i];
-    if (!out.begin(tag, kRangeSize) || !out.u16(range.id) ||
-        !out.u16(stored<uint16_t>(static_cast<double>(range.low) * scale)) ||
-        !out.u16(stored<uint16_t>(static_cast<double>(range.high) * scale))) {
+    if (!beginRecord(out, tag, kRangeSize) || !out.putU16(range.id) ||
+        !out.putU16(stored<uint16_t>(static_cast<double>(range.low) * scale)) ||
+        !out.putU16(stored<uint16_t>(static_cast<double>(range.high) * scale))) {
       return false;
     }
   }
   return true;
 }
 
-[[nodiscard]] bool writeIds(RecordWriter& out, uint16_t tag, const MotionIdList& list) {
+[[nodiscard]] bool writeIds(C_EncodeBitstream& out, uint16_t tag, const MotionIdList& list) {
   if (list.count > kMotionIdCapacity) return false;
   for (uint32_t i = 0; i < list.count; ++i) {
-    if (!out.begin(tag, kIdSize) || !out.u16(list.ids[i])) return false;
+    if (!beginRecord(out, tag, kIdSize) || !out.putU16(list.ids[i])) return false;
   }
   return true;
 }
@@ -562,7 +526,7 @@ template <int Capacity>
 
 // Rules: a rule may name two range list C entries; the pair is written as a
 // combined id (K + 1, K + 2, ...) and a tag 0x1001 record before the rule.
-[[nodiscard]] bool writeRules(RecordWriter& out, const MotionItems& items, uint16_t k) {
+[[nodiscard]] bool writeRules(C_EncodeBitstream& out, const MotionItems& items, uint16_t k) {
   const MotionRuleList& rules = items.rules;
   for (uint32_t r = 0; r < rules.count; ++r) {
     if (rules.valueCount[r] > kMotionRuleValueCapacity) return false;
@@ -583,7 +547,7 @@ template <int Capacity>
         if (k == UINT16_MAX) return false;  // no combined id left above every id
         ++k;
         written[count++] = k;
-        if (!out.begin(kTagRuleLink, kRuleLinkLength) || !out.u16(k) || !out.u16(heldBack) || !out.u16(value)) {
+        if (!beginRecord(out, kTagRuleLink, kRuleLinkLength) || !out.putU16(k) || !out.putU16(heldBack) || !out.putU16(value)) {
           return false;
         }
       } else {
@@ -591,15 +555,15 @@ template <int Capacity>
       }
     }
     if (references == 1) written[count++] = heldBack;
-    if (!out.begin(kTagRule, 2 + 2 * count) || !out.u16(rules.key[r])) return false;
+    if (!beginRecord(out, kTagRule, 2 + 2 * count) || !out.putU16(rules.key[r])) return false;
     for (uint32_t i = 0; i < count; ++i) {
-      if (!out.u16(written[i])) return false;
+      if (!out.putU16(written[i])) return false;
     }
   }
   return true;
 }
 
-[[nodiscard]] bool writeOldLists(RecordWriter& out, const MotionItems& items, bool family2) {
+[[nodiscard]] bool writeOldLists(C_EncodeBitstream& out, const MotionItems& items, bool family2) {
   if (items.fieldCount > kMotionFieldCapacity || items.timers.count > kMotionTimerCapacity ||
       items.rules.count > kMotionRuleCapacity) {
     return false;
@@ -615,8 +579,8 @@ template <int Capacity>
   if (family2) {
     for (uint32_t i = 0; i < items.timers.count; ++i) {
       const MotionTimer& timer = items.timers.entries[i];
-      if (!out.begin(kTagTimer, kTimerSize) || !out.u16(timer.id) || !out.u16(stored<uint16_t>(timer.value)) ||
-          !out.u16(stored<uint16_t>(timer.hundredths * 100.0f))) {
+      if (!beginRecord(out, kTagTimer, kTimerSize) || !out.putU16(timer.id) || !out.putU16(stored<uint16_t>(timer.value)) ||
+          !out.putU16(stored<uint16_t>(timer.hundredths * 100.0f))) {
         return false;
       }
     }
@@ -652,79 +616,79 @@ int decodeMotionConfig(const uint8_t* data, uint32_t* length, uint32_t* version,
     position = kVersionSize;
   }
 
-  FieldReader in(data, size);
   DecodeState state;
   while (size - position > kHeaderSize) {
     const uint16_t tag = byte_order::loadBE16(data + position);
     const uint32_t recordLength = byte_order::loadBE16(data + position + 2);
     if (recordLength == 0) break;
     if (recordLength > size - position - kHeaderSize) return -1;
-    in.seek(position + kHeaderSize);
+    const uint32_t payload = position + kHeaderSize;
+    C_DecodeBitstream in(data + payload, size - payload);
     bool ok = true;
     switch (tag) {
       case kTagCamera:
-        ok = readCamera(in, *items, state);
+        ok = readCamera(in, state, *items);
         break;
       case kTagDetectorOld:
       case kTagDetector:
-        ok = readDetector(in, tag, *items, state);
+        ok = readDetector(in, state, tag, *items);
         break;
       case kTagField:
-        ok = readField(in, *items);
+        ok = readField(in, state, *items);
         break;
       case kTagRangeA:
-        ok = readRange(in, items->rangesA, 100.0);
+        ok = readRange(in, state, items->rangesA, 100.0);
         break;
       case kTagRangeB:
-        ok = readRange(in, items->rangesB, 256.0);
+        ok = readRange(in, state, items->rangesB, 256.0);
         break;
       case kTagRangeC:
-        ok = readRange(in, items->rangesC, kRangeCUnits / kTwoPi);
+        ok = readRange(in, state, items->rangesC, kRangeCUnits / kTwoPi);
         break;
       case kTagRangeD:
-        ok = readRange(in, items->rangesD, 100.0);
+        ok = readRange(in, state, items->rangesD, 100.0);
         break;
       case kTagGrid:
-        ok = readGrid(in, *items, state);
+        ok = readGrid(in, state, *items);
         break;
       case kTagOptions: {
-        const uint8_t flags = in.u8();
+        const uint8_t flags = state.u8(in);
         items->o1 = (flags >> 7) & 1;
         items->o2 = (flags >> 6) & 1;
         items->o3 = (flags >> 5) & 1;
-        items->optionValue = static_cast<float>(in.u16());
+        items->optionValue = static_cast<float>(state.u16(in));
         break;
       }
       case kTagTimer:
-        ok = readTimer(in, items->timers);
+        ok = readTimer(in, state, items->timers);
         break;
       case kTagIds1:
-        ok = readId(in, items->ids1);
+        ok = readId(in, state, items->ids1);
         break;
       case kTagIds2:
-        ok = readId(in, items->ids2);
+        ok = readId(in, state, items->ids2);
         break;
       case kTagPair:
-        items->pairWord = in.u16();
-        items->pairByte = in.u8();
+        items->pairWord = state.u16(in);
+        items->pairByte = state.u8(in);
         break;
       case kTagParameters:
-        readParameters(in, *items);
+        readParameters(in, state, *items);
         break;
       case kTagGlobals:
-        items->g1 = static_cast<float>(in.u8()) / 12.0f;
-        items->g2 = static_cast<float>(in.u8()) / 100.0f;
-        items->g3 = static_cast<float>(in.u8()) / 100.0f;
-        items->g4 = static_cast<float>(in.u8());
-        items->g5 = static_cast<float>(in.u8());
+        items->g1 = static_cast<float>(state.u8(in)) / 12.0f;
+        items->g2 = static_cast<float>(state.u8(in)) / 100.0f;
+        items->g3 = static_cast<float>(state.u8(in)) / 100.0f;
+        items->g4 = static_cast<float>(state.u8(in));
+        items->g5 = static_cast<float>(state.u8(in));
         break;
       case kTagRule:
-        ok = readRule(in, recordLength, items->rules);
+        ok = readRule(in, state, recordLength, items->rules);
         break;
       case kTagRuleLink:
         if (state.linkCount >= kMotionRuleLinkCapacity || recordLength != kRuleLinkLength) return -1;
         // A braced list evaluates its reads left to right.
-        state.links[state.linkCount++] = RuleLink{in.u16(), in.u16(), in.u16()};
+        state.links[state.linkCount++] = RuleLink{state.u16(in), state.u16(in), state.u16(in)};
         break;
       default:
         break;  // tags 7, 16, 17 and unknown ones are skipped
@@ -747,8 +711,8 @@ int encodeMotionConfig(uint32_t version, const MotionItems& items, uint8_t* buff
   const bool newLayout = family == kMotionFamilyNew;
   const bool family2 = family == kMotionFamilyOld2;
 
-  RecordWriter out(buffer, size - kEndMarkSize);
-  if (!out.version(version)) return -1;
+  C_EncodeBitstream out(buffer, size - kEndMarkSize);
+  if (!out.putU32(version)) return -1;
   if (newLayout) {
     if (!writeGrid(out, items)) return -1;
   } else {
@@ -759,10 +723,10 @@ int encodeMotionConfig(uint32_t version, const MotionItems& items, uint8_t* buff
   if (!writeDetector(out, version, items) || !writeGlobals(out, items)) return -1;
   if (!newLayout && !writeOldLists(out, items, family2)) return -1;
   if (newLayout || family2) {
-    if (!out.begin(kTagPair, kPairSize) || !out.u16(items.pairWord) || !out.u8(items.pairByte)) return -1;
+    if (!beginRecord(out, kTagPair, kPairSize) || !out.putU16(items.pairWord) || !out.putU8(items.pairByte)) return -1;
   }
   // The end mark: the cleared four bytes behind the records.
-  *length = out.position() + kEndMarkSize;
+  *length = out.bytePosition() + kEndMarkSize;
   return 0;
 }
 

@@ -122,6 +122,40 @@ TEST(BitReader, ZeroBitReadAtTheEndTouchesNothing) {
   EXPECT_FALSE(empty.readBits(v, 1));
 }
 
+// A partly read byte outside the array (the size cut below it, or a byte-wise
+// read past it, which keeps the bit position) leaves no room: no bit
+// operation takes or skips anything there, not even zero bits, and the wide
+// window of a long array does not read past the size either.
+TEST(BitReader, PartlyReadByteOutsideTheArrayLeavesNoRoom) {
+  const Bytes data(12, 0xFF);
+  auto expectNoRoom = [](C_BitReader& r, uint64_t at, const char* how) {
+    uint32_t v = 7;
+    bool b = false;
+    unsigned char byte = 0;
+    EXPECT_EQ(r.bitsLeft(), 0u) << how;
+    EXPECT_EQ(r.bytesLeft(), 0u) << how;
+    EXPECT_FALSE(r.readBits(v, 0)) << how;
+    EXPECT_FALSE(r.readBits(v, 1)) << how;
+    EXPECT_FALSE(r.readBool(b)) << how;
+    EXPECT_FALSE(r.skipBits(0)) << how;
+    EXPECT_FALSE(r.readU8(byte)) << how;
+    EXPECT_EQ(v, 7u) << how;
+    EXPECT_EQ(r.bitPosition(), at) << how;
+  };
+  C_BitReader cut(data.data(), static_cast<uint32_t>(data.size()));
+  ASSERT_TRUE(cut.skipBits(5 * 8 + 3));
+  for (uint32_t size : {5u, 2u, 0u}) {
+    cut.setSize(size);
+    expectNoRoom(cut, 5 * 8 + 3, "cut");
+  }
+  const Bytes small(3, 0xFF);  // exactly its size: the sanitizer build sees a stray read
+  C_BitReader past(small.data(), 3);
+  ASSERT_TRUE(past.skipBits(2 * 8 + 3));
+  unsigned char last = 0;
+  ASSERT_TRUE(past.readU8(last));
+  expectNoRoom(past, 3 * 8 + 3, "past");
+}
+
 TEST(BitReader, ByteWiseReadsKeepTheBitPosition) {
   const Bytes data = {0xF0, 0x12, 0x34};
   C_BitReader r(data.data(), 3);
