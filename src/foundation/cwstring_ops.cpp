@@ -4,6 +4,7 @@
 
 #include "foundation/bit_stream.h"
 #include "foundation/cwstring.h"
+#include "foundation/matching_unit.h"
 #include "foundation/mstring.h"
 
 namespace {
@@ -58,20 +59,7 @@ uint32_t cwstring::span(const cwstring& set, unsigned from) const {
 }
 
 uint32_t cwstring::findMatching(WCHAR close, unsigned index) const {
-  const uint32_t len = length();
-  if (index >= len) return size();
-  const WCHAR* t = text();
-  const WCHAR open = t[index];
-  uint32_t depth = 0;
-  for (uint32_t i = index + 1; i < len; ++i) {
-    if (t[i] == close) {
-      if (depth == 0) return i;
-      --depth;
-    } else if (t[i] == open) {
-      ++depth;
-    }
-  }
-  return size();
+  return text_units::findMatching(text(), length(), index, close, size());
 }
 
 cwstring cwstring::fromInt(int value) {

@@ -191,7 +191,7 @@ class mstring : public smartm_ptr<char> {
   // First index >= from whose byte is not in set; length when all are.
   [[nodiscard]] unsigned span(const mstring& set, unsigned from = 0) const;
   // The byte at index opens; the index of its matching `close`, counting
-  // nested openers.
+  // nested openers; size() when there is none. The terminator never matches.
   [[nodiscard]] unsigned findMatching(char close, unsigned index) const;
   // Occurrences of c at from <= i < min(to, size).
   [[nodiscard]] unsigned count(char c, unsigned from, unsigned to) const;

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "foundation/foundation_texts.h"
+#include "foundation/matching_unit.h"
 #include "foundation/mstring.h"
 
 namespace alloc_tag = foundation_texts::alloc_tag;
@@ -264,20 +265,7 @@ unsigned mstring::span(const mstring& set, unsigned from) const {
 }
 
 unsigned mstring::findMatching(char close, unsigned index) const {
-  const uint32_t len = length();
-  if (index > len) return size();
-  const char* const t = text();
-  const char open = t[index];
-  uint32_t depth = 0;
-  for (uint32_t i = index + 1; i <= len; ++i) {
-    if (t[i] == close) {
-      if (depth == 0) return i;
-      --depth;
-    } else if (t[i] == open) {
-      ++depth;
-    }
-  }
-  return size();
+  return text_units::findMatching(text(), length(), index, close, size());
 }
 
 unsigned mstring::count(char c, unsigned from, unsigned to) const {

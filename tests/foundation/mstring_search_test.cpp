@@ -84,6 +84,7 @@ TEST_F(MstringSearch, SetScansAndBrackets) {
   EXPECT_EQ(lit("x'ab'c").findMatching('\'', 1), 4u);
   EXPECT_EQ(b.findMatching(')', 9), 10u);  // the terminator as opener finds nothing
   EXPECT_EQ(b.findMatching(')', 50), 10u);
+  EXPECT_EQ(lit("ab").findMatching('\0', 0), 3u);  // a zero close byte never matches the terminator
 
   const mstring c = lit("abcb");
   EXPECT_EQ(c.count('b', 0, c.size()), 2u);
