@@ -10,7 +10,8 @@
 // endian u16 key state or command, big-endian u16 x, big-endian u16 y}; the
 // dialog texts come from the events that follow a settings command. Every
 // input gets a fresh plug-in object (see reused_plugin.h). The block
-// configuration must keep its grid inside the mask.
+// configuration must keep its grid, hold only cleared, set and labelled cells
+// inside it and leave the cells outside it alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -84,9 +85,20 @@ std::u16string textOf(const uint8_t* bytes, size_t n) {
   return text;
 }
 
-void checkConfig(const ZelmovPlus::Plugin& plugin) {
+// The grid inside the mask; inside it only cleared, set and labelled cells,
+// outside it the cells as they were before the events (the defaults set all
+// 45 x 35).
+void checkConfig(const ZelmovPlus::Plugin& plugin, const BlockConfig& before) {
   const BlockConfig& block = plugin.blockConfig();
+  if (block.columns != before.columns || block.rows != before.rows) std::abort();
   if (block.columns < 0 || block.columns > kMaxColumns || block.rows < 0 || block.rows > kMaxRows) std::abort();
+  for (int r = 0; r < kMaxRows; ++r) {
+    for (int c = 0; c < kMaskStride; ++c) {
+      const uint8_t cell = block.mask[r][c];
+      const bool inside = r < block.rows && c < block.columns;
+      if (inside ? cell != 0 && cell != 1 && cell != 3 && cell != 7 : cell != before.mask[r][c]) std::abort();
+    }
+  }
 }
 
 }  // namespace
@@ -114,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Display and editor planes shown, pointer input on.
   plugin.setMode(1, 0xFF01 | ZelmovPlus::ModeFlag::kEditing, 0);
   (void)host.pump(plugin);
+  const BlockConfig before = plugin.blockConfig();
 
   for (size_t pos = 1; size - pos >= kEventSize; pos += kEventSize) {
     const uint8_t* e = data + pos;
@@ -142,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     (void)host.pump(plugin);
-    checkConfig(plugin);
+    checkConfig(plugin, before);
   }
   return 0;
 }

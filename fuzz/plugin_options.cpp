@@ -5,7 +5,7 @@
 // the last is cut to what remains. Op bits 1..0: 0 getOption, 1 setOption,
 // 2 setOption with a null value, 3 the editor's change report (which tells a
 // property panel, if one was set). Op bits 7..2 give getOption's buffer size
-// (0..63; 63 asks with a null buffer). Key bytes below 0xC0 pick one of the
+// (0..61; 62 is a size of -1; 63 asks with a null buffer). Key bytes below 0xC0 pick one of the
 // known keys (or a near miss); from 0xC0 on the value bytes are the key too.
 // Answers must stay inside the buffer and agree with the whole answer.
 #include <cstddef>
@@ -21,6 +21,7 @@ namespace {
 
 constexpr size_t kMaxInput = 4096;
 constexpr int kNullBuffer = 63;
+constexpr int kNegativeSize = 62;
 constexpr size_t kGuard = 16;
 constexpr char kFill = 0x5A;
 // Larger than every answer.
@@ -44,6 +45,14 @@ void checkGet(ZelmovPlus::Plugin& plugin, const char* key, int size) {
   if (wholeLength < 0 || wholeLength >= kWholeSize) std::abort();
   char out[kNullBuffer + kGuard];
   std::memset(out, kFill, sizeof(out));
+  if (size == kNegativeSize) {
+    // A size below 1 takes nothing.
+    if (plugin.getOption(key, out, -1) != wholeLength) std::abort();
+    for (char c : out) {
+      if (c != kFill) std::abort();
+    }
+    return;
+  }
   const int length = plugin.getOption(key, out, size);
   if (length != wholeLength) std::abort();
   for (size_t i = static_cast<size_t>(size); i < sizeof(out); ++i) {

@@ -30,6 +30,8 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 
 // --- plugin_options: {op, key, value length, value}
 enum Key : uint8_t { kAlarmState, kHelpPath, kSearchLayer, kInfo, kCanConvertFrom, kConfigMode, kPropertyPanel };
+constexpr int kLargeBuffer = 61;
+constexpr int kNegativeSize = 62;
 constexpr int kNullBuffer = 63;
 Bytes get(uint8_t key, int size) { return {static_cast<uint8_t>(size << 2), key, 0}; }
 Bytes set(uint8_t key, const std::string& value) {
@@ -49,14 +51,14 @@ Bytes raw(uint8_t op, uint8_t which, const std::string& key) {
 void optionSeeds(const std::string& folder) {
   Bytes every;
   for (uint8_t key = 0; key < 7; ++key) {
-    for (int size : {0, 1, 8, 62, kNullBuffer}) every = cat({every, get(key, size)});
+    for (int size : {0, 1, 8, kLargeBuffer, kNegativeSize, kNullBuffer}) every = cat({every, get(key, size)});
   }
   save(folder, "get-every-key", every);
   save(folder, "search-layer",
-       cat({set(kSearchLayer, "5"), get(kSearchLayer, 62), get(kInfo, 62), set(kSearchLayer, " -12x"),
+       cat({set(kSearchLayer, "5"), get(kSearchLayer, kLargeBuffer), get(kInfo, kLargeBuffer), set(kSearchLayer, " -12x"),
             get(kSearchLayer, 2), set(kSearchLayer, "abc"), set(kSearchLayer, "99999999999")}));
   save(folder, "config-mode", cat({set(kConfigMode, "true"), set(kConfigMode, "True"), setNull(kConfigMode),
-                                   get(kConfigMode, 62)}));
+                                   get(kConfigMode, kLargeBuffer)}));
   save(folder, "property-panel", cat({set(kPropertyPanel, "12345"), kEditorChange, set(kPropertyPanel, "-1"),
                                       kEditorChange, setNull(kPropertyPanel), kEditorChange}));
   save(folder, "raw-keys", cat({raw(0, 0, std::string("helpPath\0", 9)), raw(1, 1, "info"), raw(0, 2, "")}));
