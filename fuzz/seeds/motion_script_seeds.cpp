@@ -79,10 +79,10 @@ int main(int argc, char** argv) {
   const Bytes part3 = stream(0x04000001, [&](C_VCAConfigEncoder& e) { return e.putTag(53, debounce, 2); });
 
   VCATag8 motionGrid;
-  motionGrid.value1 = 176;
-  motionGrid.value2 = 144;
-  motionGrid.value4 = 54;
-  motionGrid.value5 = 3;
+  motionGrid.imageWidth = 176;
+  motionGrid.imageHeight = 144;
+  motionGrid.threshold = 54;
+  motionGrid.minObjectSize = 3;
   motionGrid.mask = grid(20, 16, 8);
   const Bytes gridPart = stream(0x7A510009, [&](C_VCAConfigEncoder& e) { return e.writeTag8(&motionGrid); });
   save(folder, "motion-grid", 176, 144, gridPart, part2Plain, part3);

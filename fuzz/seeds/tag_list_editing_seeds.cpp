@@ -38,11 +38,11 @@ Bytes motionPart(uint32_t size, bool withTag18, bool withTag1) {
   Bytes part(size, 0);
   C_VCAConfigEncoder e(C_BitWriter(part.data(), size));
   VCATag8 tag8;
-  tag8.value1 = 176;
-  tag8.value2 = 144;
-  tag8.value3 = 0x5A;
-  tag8.value4 = 5;
-  tag8.value5 = 4;
+  tag8.imageWidth = 176;
+  tag8.imageHeight = 144;
+  tag8.optionByte = 0x5A;
+  tag8.threshold = 5;
+  tag8.minObjectSize = 4;
   fullCells(tag8.mask, 33, 26);
   tag8.mask.cellWidth = tag8.mask.cellHeight = tag8.mask.originX = 5;
   tag8.mask.originY = 6;

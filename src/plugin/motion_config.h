@@ -83,8 +83,14 @@ struct MotionRuleList {
 };
 
 // Everything the records carry; "time" values are seconds, angles radians.
+//
+// The format gives many values no meaning beyond their place and scale in a
+// record (g1..g5, p1..p20, c1..c3, d1, d2, w1, w2, o1..o3, f1..f6), so they
+// keep those names; the plug-in carries them through (the settings packets
+// copy f1..f5). Their stored forms are drawn at the readers in
+// motion_config.cpp.
 struct MotionItems {
-  float g1, g2, g3, g4, g5;  // tag 15
+  float g1, g2, g3, g4, g5;  // tag 15: g1 in twelfths, g2 and g3 in hundredths
   // tag 14
   float p1, p2, p3, p4, p5, p6, p7, p8, p9, p10;
   uint16_t p11, p12, p13, p14;
@@ -94,15 +100,15 @@ struct MotionItems {
   MotionGrid grid;                          // tags 0 and 8
   uint8_t areaMask[kMaxRows][kMaskStride];  // tag 0
   float angleA, angleB;                     // tag 0
-  float c1, c2, c3;                         // tag 0
-  float d1, d2;                             // tag 0
+  float c1, c2, c3;                         // tag 0, 16.16 fixed point
+  float d1, d2;                             // tag 0, hundredths
   uint16_t w1, w2;                          // tag 0
-  int32_t o1;                               // tag 9
+  int32_t o1;                               // tag 9, flag bit 7
   float optionValue;
-  int32_t o2;
-  int32_t o3;
-  int32_t f1, f2, f3, f4, f5;                   // tags 1 and 18, first flag byte
-  int32_t f6;                                   // second flag byte
+  int32_t o2;                                   // flag bit 6
+  int32_t o3;                                   // flag bit 5
+  int32_t f1, f2, f3, f4, f5;                   // tags 1 and 18: bits 6, 5, 4, 3, 0 of the first flag byte
+  int32_t f6;                                   // bit 7 of the second flag byte
   uint8_t detectorMask[kMaxRows][kMaskStride];  // tags 1 and 18
   float detectorValue;
   uint16_t detectorWord;

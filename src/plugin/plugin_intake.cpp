@@ -64,7 +64,8 @@ void Plugin::reinitialiseDetector(int columns, int rows) {
   // init fails only for a grid past 45 x 35, which no decoded map has; then
   // setParameters refuses too and the detector keeps its state.
   (void)detector_.init(columns, rows);
-  // A minimum above the grid keeps init's minimum of 1: the Part's behaviour.
+  // A minimum size above the grid's cell count is refused: the detector takes
+  // the new mask but keeps init's threshold byte and minimum size, both 1.
   (void)detector_.setParameters(detectorParameters_);
 }
 

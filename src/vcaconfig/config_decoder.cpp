@@ -86,8 +86,8 @@ bool C_VCAConfigDecoder::readNestedConfig(C_BitReader* inner) {
   return true;
 }
 
-// ------------------------------------------------------------ typed readers
-// The readers of the tags below 63 and of tag 87 are in tag_payloads_coders.cpp;
-// the task tags and the tags above 0xFF are not built yet: each of these
-// answers false without reading.
+// The typed readers are beside their payload formats: tag_payloads_coders.cpp
+// (the tags below 63 and tag 87), tag_payloads_newer.cpp (63 to 90 and the
+// tags above 0xFF), tag_payloads_regions.cpp (the region tags) and
+// tag_payloads_wide.cpp (0x8101, 0x8102).
 

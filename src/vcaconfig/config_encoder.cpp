@@ -128,8 +128,8 @@ uint32_t usedConfigLength(const unsigned char* bytes, uint32_t size) {
   return size;
 }
 
-// ------------------------------------------------------------ typed writers
-// The writers of the tags below 63 are in tag_payloads_coders.cpp; the task
-// tags and the tags above 0xFF are not built yet: each of these answers false
-// without writing.
+// The typed writers are beside their payload formats: tag_payloads_coders.cpp
+// (the tags below 63, and 74), tag_payloads_newer.cpp (63 to 90 and the tags
+// above 0xFF), tag_payloads_regions.cpp (the region tags) and
+// tag_payloads_wide.cpp (0x8101, 0x8102).
 

@@ -106,10 +106,11 @@ struct WorkArea {
 // The motion detector's script for the grid of tag 8 and the debounce E.
 [[nodiscard]] bool motionScriptText(const VCATag8& grid, uint8_t debounce, uint16_t width, uint16_t height,
                                     char* text, uint32_t* length) {
-  // a x b as a 32-bit product; a grid without area gives no size percentage.
-  const uint32_t area = static_cast<uint32_t>(grid.value1) * grid.value2;
+  // The image area as a 32-bit product; an image without area gives no size
+  // percentage.
+  const uint32_t area = static_cast<uint32_t>(grid.imageWidth) * grid.imageHeight;
   if (area == 0) return false;
-  const float size = (static_cast<float>(grid.value5) + 0.5f) * static_cast<float>(grid.mask.cellWidth) *
+  const float size = (static_cast<float>(grid.minObjectSize) + 0.5f) * static_cast<float>(grid.mask.cellWidth) *
                      static_cast<float>(grid.mask.cellHeight) / static_cast<float>(area) * 100.0f;
   const double percent = size;
   const unsigned w = width;
@@ -302,15 +303,15 @@ class MotionConversion {
     }
   }
 
-  // Tag 8: tag 77 with the grid's mask and the pair (a, b), tag 72 from the
-  // threshold, and a part 2 holding the motion script.
+  // Tag 8: tag 77 with the grid's mask and the image size as its pair, tag 72
+  // from the threshold, and a part 2 holding the motion script.
   [[nodiscard]] bool convertMotionGrid(C_VCAConfigDecoder& d) {
     VCATag8 grid;
     if (!d.readTag8(&grid)) return false;
     VCATag77 region;
-    region.region = maskRegion(grid.mask, grid.value1, grid.value2);
+    region.region = maskRegion(grid.mask, grid.imageWidth, grid.imageHeight);
     VCATag72 sensitivity;
-    sensitivity.value = motion_script::sensitivityOf(grid.value4);
+    sensitivity.value = motion_script::sensitivityOf(grid.threshold);
     if (!part1_.encoder.writeTag77(&region) || !part1_.encoder.writeTag72(&sensitivity)) return false;
 
     char text[motion_script::kTextMax];

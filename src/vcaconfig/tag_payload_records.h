@@ -97,12 +97,14 @@ struct VCATag4 : VCARange {};
 struct VCATag5 : VCARange {};
 struct VCATag6 : VCARange {};
 
+// The motion grid: the analysis image, the option byte, the detector's
+// threshold and the minimum object size in cells, then the cells.
 struct VCATag8 {
-  uint16_t value1 = 0;
-  uint16_t value2 = 0;
-  uint8_t value3 = 0;
-  uint16_t value4 = 0;
-  uint16_t value5 = 0;
+  uint16_t imageWidth = 0;
+  uint16_t imageHeight = 0;
+  uint8_t optionByte = 0;
+  uint16_t threshold = 0;
+  uint16_t minObjectSize = 0;
   VCABlockMask mask;
 };
 

@@ -78,16 +78,18 @@ bool readRange(C_BitReader& reader, VCARange* record) {
   return reader.readU16(record->first) && reader.readU16(record->lower) && reader.readU16(record->upper);
 }
 
-// Tag 8: u16 | u16 | byte | u16 | u16 | block mask (pair written, not read)
+// Tag 8: u16 image width | u16 image height | byte option | u16 threshold |
+// u16 minimum object size | block mask (pair written, not read)
 bool readTag8(C_BitReader& reader, VCATag8* record) {
-  return reader.readU16(record->value1) && reader.readU16(record->value2) && reader.readU8(record->value3) &&
-         reader.readU16(record->value4) && reader.readU16(record->value5) &&
-         readBlockMask(reader, &record->mask, false);
+  return reader.readU16(record->imageWidth) && reader.readU16(record->imageHeight) &&
+         reader.readU8(record->optionByte) && reader.readU16(record->threshold) &&
+         reader.readU16(record->minObjectSize) && readBlockMask(reader, &record->mask, false);
 }
 
 bool writeTag8(C_BitWriter& writer, const VCATag8& record) {
-  return writer.writeU16(record.value1) && writer.writeU16(record.value2) && writer.writeU8(record.value3) &&
-         writer.writeU16(record.value4) && writer.writeU16(record.value5) && writeBlockMask(writer, record.mask, true);
+  return writer.writeU16(record.imageWidth) && writer.writeU16(record.imageHeight) &&
+         writer.writeU8(record.optionByte) && writer.writeU16(record.threshold) &&
+         writer.writeU16(record.minObjectSize) && writeBlockMask(writer, record.mask, true);
 }
 
 // Tag 9: byte flags | u16 value | byte value | [byte | byte]

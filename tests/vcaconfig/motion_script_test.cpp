@@ -49,14 +49,14 @@ VCABlockMask grid(uint8_t columns, uint8_t rows, uint8_t cell) {
   return mask;
 }
 
-// Tag 8: a x b, threshold d, value e, the grid.
+// Tag 8: an a x b image, threshold d, minimum size e, the grid.
 Blob motionGrid(uint16_t a, uint16_t b, uint16_t d, uint16_t e, const VCABlockMask& mask) {
   VCATag8 t;
-  t.value1 = a;
-  t.value2 = b;
-  t.value3 = 7;
-  t.value4 = d;
-  t.value5 = e;
+  t.imageWidth = a;
+  t.imageHeight = b;
+  t.optionByte = 7;
+  t.threshold = d;
+  t.minObjectSize = e;
   t.mask = mask;
   return typedTag(t, &C_VCAConfigEncoder::writeTag8);
 }
