@@ -1,26 +1,16 @@
-// CellGrid: binding, blob labelling, editing and both drawing paths.
+// CellGrid: layout, invalidations and both drawing paths.
 #include "plugin/ui/cell_grid.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <new>
+
+#include "plugin/ui/view_units.h"
 
 namespace ZelmovPlus {
 
 namespace {
 
 constexpr float kOutlinePenWidth = 0.2f;
-
-// Float to int the way the drawing code truncates (toward zero), saturated so
-// that a stray value cannot overflow.
-int32_t trunc32(double v) {
-  if (!(v > -2147483648.0)) return INT32_MIN;
-  if (!(v < 2147483647.0)) return INT32_MAX;
-  return static_cast<int32_t>(v);
-}
-
-bool isSet(uint8_t v) { return v != CellValue::kClear; }
 
 SG::Point pt(float x, float y) { return SG::Point{x, y}; }
 
@@ -76,18 +66,12 @@ void CellGrid::setGeometry(uint16_t originX, uint16_t originY, uint16_t cellWidt
 }
 
 void CellGrid::updateGridEdges() {
-  gridRight_ = static_cast<uint16_t>(trunc32(static_cast<float>(columns_) * cellWidth_ + originX_));
-  gridBottom_ = static_cast<uint16_t>(trunc32(static_cast<float>(rows_) * cellHeight_ + originY_));
-}
-
-uint16_t CellGrid::componentSize(uint32_t label) const {
-  if (label < 2 || label - 2 >= componentCount_ || componentSizes_ == nullptr) return 0;
-  return componentSizes_[label - 2];
+  gridRight_ = static_cast<uint16_t>(trunc32(static_cast<float>(columns()) * cellWidth_ + originX_));
+  gridBottom_ = static_cast<uint16_t>(trunc32(static_cast<float>(rows()) * cellHeight_ + originY_));
 }
 
 void CellGrid::invalidateCell(uint32_t column, uint32_t row) {
-  surface_->invalidate(trunc32(static_cast<float>(column) * cellWidth_ + originX_),
-                       trunc32(static_cast<float>(row) * cellHeight_ + originY_), trunc32(cellWidth_ + 2.5f),
+  surface_->invalidate(trunc32(columnX(column)), trunc32(rowY(row)), trunc32(cellWidth_ + 2.5f),
                        trunc32(cellHeight_ + 2.5f));
 }
 
@@ -98,209 +82,30 @@ void CellGrid::invalidateGrid() {
 }
 
 void CellGrid::setCells(uint16_t columns, uint16_t rows, uint16_t stride, uint8_t* cells) {
-  if (shadow_ != nullptr && (columns != columns_ || rows != rows_ || stride != stride_)) shadow_.reset();
-  cells_ = cells;
-  if (cells_ == nullptr) return;
-
-  if (shadow_ != nullptr) {
-    const bool invalidateCells = surface_ != nullptr && !sceneGraph_;
-    for (uint32_t r = 0; r < rows_; ++r) {
-      for (uint32_t c = 0; c < columns_; ++c) {
-        const size_t i = static_cast<size_t>(r) * stride_ + c;
-        if (cells_[i] == shadow_[i]) continue;
-        shadow_[i] = cells_[i];
-        if (invalidateCells) invalidateCell(c, r);
-      }
-    }
-  } else {
-    const size_t cellCount = static_cast<size_t>(stride) * rows;
-    const size_t sizeCount = (static_cast<size_t>(columns) + 1) * rows / 2;
-    std::unique_ptr<uint8_t[]> shadow(new (std::nothrow) uint8_t[cellCount == 0 ? 1 : cellCount]);
-    std::unique_ptr<uint16_t[]> sizes(new (std::nothrow) uint16_t[sizeCount == 0 ? 1 : sizeCount]());
-    // A row holds at most (columns + 1) / 2 runs, so the grid no more than
-    // there can be blobs.
-    std::unique_ptr<CellRun[]> runs(new (std::nothrow) CellRun[sizeCount == 0 ? 1 : sizeCount]());
-    if (shadow == nullptr || sizes == nullptr || runs == nullptr) {
-      // Bound but not sized: every operation sees an empty grid until a
-      // later binding gets its arrays.
-      columns_ = rows_ = stride_ = 0;
-      return;
-    }
-    if (cellCount != 0) std::memcpy(shadow.get(), cells_, cellCount);
-    shadow_ = std::move(shadow);
-    componentSizes_ = std::move(sizes);
-    componentCount_ = static_cast<uint32_t>(sizeCount);
-    runs_ = std::move(runs);
-    columns_ = columns;
-    rows_ = rows;
-    stride_ = stride;
-    // Keeps the grid's edges true to the new size; otherwise they would stay
-    // those of the previous size until the next setGeometry.
-    updateGridEdges();
-  }
-  (void)evaluate();
+  const bool invalidateCells = surface_ != nullptr && !sceneGraph_;
+  const CellBinding binding = model_.bind(columns, rows, stride, cells, invalidateCells ? this : nullptr);
+  if (binding == CellBinding::kUnbound || binding == CellBinding::kUnsized) return;
+  // Keeps the grid's edges true to a new size; otherwise they would stay
+  // those of the previous size until the next setGeometry.
+  if (binding == CellBinding::kResized) updateGridEdges();
   if (!sceneGraph_) invalidateGrid();
 }
 
 void CellGrid::setMinObjectSize(uint16_t size) {
-  minObjectSize_ = size;
-  (void)evaluate();
+  model_.setMinObjectSize(size);
   invalidateGrid();
 }
 
-namespace {
-
-// The run a run's blob is known by, halving the path on the way.
-uint32_t rootOf(CellGrid::CellRun* runs, uint32_t i) {
-  while (runs[i].parent != i) {
-    runs[i].parent = runs[runs[i].parent].parent;
-    i = runs[i].parent;
-  }
-  return i;
-}
-
-void join(CellGrid::CellRun* runs, uint32_t a, uint32_t b) {
-  a = rootOf(runs, a);
-  b = rootOf(runs, b);
-  if (a < b) {
-    runs[b].parent = a;
-  } else if (b < a) {
-    runs[a].parent = b;
-  }
-}
-
-}  // namespace
-
-// Blobs are found run by run: each row's runs of set cells join the runs of
-// the row above that share a column with them (4-connected cells), then each
-// blob is labelled in the order of its first cell and its runs are marked.
-// Three passes over the runs instead of a search from every cell: the grid is
-// labelled again on every binding and every stroke of the editor. Members are
-// read once into locals.
-bool CellGrid::evaluate() {
-  if (intensity_ || cells_ == nullptr || runs_ == nullptr) return true;
-  uint8_t* const cells = cells_;
-  const uint32_t rows = rows_;
-  const uint32_t columns = columns_;
-  const size_t stride = stride_;
-  const uint32_t minimum = minObjectSize_;
-  if (minimum < 2) {
-    // No blob can be too small: a mark left by an earlier, larger minimum
-    // goes back to a plain set cell rather than showing as too small forever.
-    for (uint32_t r = 0; r < rows; ++r) {
-      uint8_t* row = cells + r * stride;
-      for (uint32_t c = 0; c < columns; ++c) {
-        if (row[c] == CellValue::kSmallBlob) row[c] = CellValue::kLargeBlob;
-      }
-    }
-    return true;
-  }
-  CellRun* const runs = runs_.get();
-  uint32_t count = 0;
-  uint32_t aboveBegin = 0;
-  uint32_t aboveEnd = 0;
-  for (uint32_t r = 0; r < rows; ++r) {
-    const uint8_t* row = cells + r * stride;
-    const uint32_t begin = count;
-    uint32_t above = aboveBegin;
-    uint32_t c = 0;
-    while (c < columns) {
-      if (row[c] == 0) {
-        ++c;
-        continue;
-      }
-      const uint32_t first = c;
-      while (c < columns && row[c] != 0) ++c;
-      const uint32_t last = c - 1;
-      runs[count] = CellRun{count, 0, 0, static_cast<uint16_t>(r), static_cast<uint16_t>(first),
-                            static_cast<uint16_t>(last)};
-      // Runs above that end before this one starts meet no later run either.
-      while (above < aboveEnd && runs[above].last < first) ++above;
-      for (uint32_t a = above; a < aboveEnd && runs[a].first <= last; ++a) join(runs, count, a);
-      ++count;
-    }
-    aboveBegin = begin;
-    aboveEnd = count;
-  }
-  uint16_t* const sizes = componentSizes_.get();
-  const uint32_t sizeCount = componentCount_;
-  uint32_t label = 2;
-  for (uint32_t i = 0; i < count; ++i) {
-    CellRun& root = runs[rootOf(runs, i)];
-    if (root.label == 0) root.label = label++;
-    root.cells += static_cast<uint32_t>(runs[i].last - runs[i].first) + 1;
-  }
-  for (uint32_t i = 0; i < count; ++i) {
-    const CellRun& run = runs[i];
-    const CellRun& root = runs[rootOf(runs, i)];
-    if (&run == &root && root.label - 2 < sizeCount) sizes[root.label - 2] = static_cast<uint16_t>(root.cells);
-    std::memset(cells + run.row * stride + run.first, root.cells < minimum ? CellValue::kSmallBlob : CellValue::kLargeBlob,
-                static_cast<size_t>(run.last - run.first) + 1);
-  }
-  return true;
-}
-
-bool CellGrid::setAll(uint8_t value) {
-  if (cells_ == nullptr) return false;
-  bool changed = false;
-  for (uint32_t r = 0; r < rows_; ++r) {
-    uint8_t* row = cells_ + static_cast<size_t>(r) * stride_;
-    for (uint32_t c = 0; c < columns_; ++c) {
-      if (row[c] == value) continue;
-      if (isSet(row[c]) != isSet(value)) changed = true;
-      row[c] = value;
-      if (surface_ != nullptr) invalidateCell(c, r);
-    }
-  }
-  (void)evaluate();
-  if (shadow_ != nullptr) std::memcpy(shadow_.get(), cells_, static_cast<size_t>(stride_) * rows_);
-  return changed;
-}
+bool CellGrid::setAll(uint8_t value) { return model_.setAll(value, surface_ != nullptr ? this : nullptr); }
 
 bool CellGrid::paintSquare(uint32_t column, uint32_t row, uint8_t value, uint32_t half) {
-  if (cells_ == nullptr || columns_ == 0 || rows_ == 0) return false;
-  const uint32_t c0 = column > half ? column - half : 0;
-  const uint32_t r0 = row > half ? row - half : 0;
-  const uint32_t c1 = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{column} + half, columns_ - 1u));
-  const uint32_t r1 = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{row} + half, rows_ - 1u));
-  bool changed = false;
-  for (uint32_t r = r0; r <= r1; ++r) {
-    for (uint32_t c = c0; c <= c1; ++c) {
-      const size_t i = static_cast<size_t>(r) * stride_ + c;
-      if (isSet(cells_[i]) == isSet(value)) continue;
-      cells_[i] = value;
-      if (shadow_ != nullptr) shadow_[i] = value;
-      changed = true;
-    }
-  }
-  if (!changed) return false;
-  (void)evaluate();
+  if (!model_.paintSquare(column, row, value, half)) return false;
   invalidateGrid();
   return true;
 }
 
 bool CellGrid::fillRectangle(uint32_t column0, uint32_t row0, uint32_t column1, uint32_t row1, uint8_t value) {
-  if (cells_ == nullptr || columns_ == 0 || rows_ == 0) return false;
-  if (column0 > column1) std::swap(column0, column1);
-  if (row0 > row1) std::swap(row0, row1);
-  const uint32_t lastColumn = columns_ - 1u;
-  const uint32_t lastRow = rows_ - 1u;
-  column0 = std::min(column0, lastColumn);
-  column1 = std::min(column1, lastColumn);
-  row0 = std::min(row0, lastRow);
-  row1 = std::min(row1, lastRow);
-  bool changed = false;
-  for (uint32_t r = row0; r <= row1; ++r) {
-    for (uint32_t c = column0; c <= column1; ++c) {
-      const size_t i = static_cast<size_t>(r) * stride_ + c;
-      if (cells_[i] == value) continue;
-      if (isSet(cells_[i]) != isSet(value)) changed = true;
-      cells_[i] = value;
-      if (shadow_ != nullptr) shadow_[i] = value;
-    }
-  }
-  (void)evaluate();
-  return changed;
+  return model_.fillRectangle(column0, row0, column1, row1, value);
 }
 
 void CellGrid::onMessage(uint32_t message, uint16_t /*word*/, uint32_t /*value*/, Gdiplus::PointF* /*point*/) {
@@ -310,8 +115,8 @@ void CellGrid::onMessage(uint32_t message, uint16_t /*word*/, uint32_t /*value*/
 }
 
 bool CellGrid::canDraw(const Gdiplus::Rect* clip) const {
-  return cells_ != nullptr && clip != nullptr && clip->Width != 0 && clip->Height != 0 && cellWidth_ != 0.0f &&
-         cellHeight_ != 0.0f && columns_ != 0 && rows_ != 0;
+  return cells() != nullptr && clip != nullptr && clip->Width != 0 && clip->Height != 0 && cellWidth_ != 0.0f &&
+         cellHeight_ != 0.0f && columns() != 0 && rows() != 0;
 }
 
 CellGrid::CellRange CellGrid::cellRange(const Gdiplus::Rect& clip) const {
@@ -323,8 +128,8 @@ CellGrid::CellRange CellGrid::cellRange(const Gdiplus::Rect& clip) const {
   const int32_t lastColumn = trunc32((static_cast<float>(clip.Width) + dx + cellWidth_ - 1.0f) / cellWidth_);
   const int32_t lastRow = trunc32((static_cast<float>(clip.Height) + dy + cellHeight_ - 1.0f) / cellHeight_);
   // A clip that ends before the grid starts gives an empty range.
-  range.lastColumn = lastColumn < 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(lastColumn), columns_ - 1u);
-  range.lastRow = lastRow < 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(lastRow), rows_ - 1u);
+  range.lastColumn = lastColumn < 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(lastColumn), columns() - 1u);
+  range.lastRow = lastRow < 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(lastRow), rows() - 1u);
   if (lastColumn < 0) range.firstColumn = 1;
   if (lastRow < 0) range.firstRow = 1;
   return range;
@@ -385,7 +190,7 @@ void CellGrid::paint(const Gdiplus::Rect* clip) {
     const CellRange range = cellRange(c);
     if ((flags_ & CellGridFlag::kFilled) == 0) {
       paintOutlines(range);
-    } else if (intensity_) {
+    } else if (intensity()) {
       paintIntensity(range);
     } else {
       paintHatchRuns(range);
@@ -398,19 +203,19 @@ void CellGrid::paintOutlines(const CellRange& range) {
   Gdiplus::Graphics& g = *graphics_;
   const Gdiplus::Pen setPen{Gdiplus::Color(setColour_), kOutlinePenWidth};
   const Gdiplus::Pen clearedPen{Gdiplus::Color(clearedColour_), kOutlinePenWidth};
-  const uint32_t lastGridRow = rows_ - 1u;
-  const uint32_t lastGridColumn = columns_ - 1u;
+  const uint32_t lastGridRow = rows() - 1u;
+  const uint32_t lastGridColumn = columns() - 1u;
   auto xAt = [this](uint32_t column) { return trunc32(static_cast<float>(column) * cellWidth_ + originX_); };
   for (uint32_t r = range.firstRow; r <= range.lastRow; ++r) {
-    const uint8_t* row = cells_ + static_cast<size_t>(r) * stride_;
+    const uint8_t* row = model_.row(r);
     const int32_t y0 = trunc32(static_cast<float>(r) * cellHeight_ + originY_);
     const int32_t y1 = trunc32(static_cast<float>(r + 1) * cellHeight_ + originY_);
     // Cells of one state in a row share one pen: their top (and, in the last
     // row, bottom) edges form one line; the left edges stay one per cell.
     for (uint32_t a = range.firstColumn; a <= range.lastColumn;) {
-      const bool set = isSet(row[a]);
+      const bool set = isSetCell(row[a]);
       uint32_t b = a + 1;
-      while (b <= range.lastColumn && isSet(row[b]) == set) ++b;
+      while (b <= range.lastColumn && isSetCell(row[b]) == set) ++b;
       const uint32_t colour = set ? setColour_ : clearedColour_;
       if (colour != 0) {
         const Gdiplus::Pen* pen = set ? &setPen : &clearedPen;
@@ -433,7 +238,7 @@ void CellGrid::paintIntensity(const CellRange& range) {
   // are filled one by one, since their half-pixel overlaps blend.
   const bool merge = (setColour_ >> 24) == 0xFF;
   for (uint32_t r = range.firstRow; r <= range.lastRow; ++r) {
-    const uint8_t* row = cells_ + static_cast<size_t>(r) * stride_;
+    const uint8_t* row = model_.row(r);
     const float y = static_cast<float>(trunc32(static_cast<float>(r) * cellHeight_ + originY_));
     for (uint32_t a = range.firstColumn; a <= range.lastColumn;) {
       uint32_t b = a + 1;
@@ -456,7 +261,7 @@ void CellGrid::paintHatchRuns(const CellRange& range) {
   const Gdiplus::HatchBrush clearedBrush{style, Gdiplus::Color(clearedColour_), Gdiplus::Color(0)};
   const Gdiplus::HatchBrush smallBrush{style, Gdiplus::Color(smallColour_), Gdiplus::Color(0)};
   for (uint32_t r = range.firstRow; r <= range.lastRow; ++r) {
-    const uint8_t* row = cells_ + static_cast<size_t>(r) * stride_;
+    const uint8_t* row = model_.row(r);
     const float y = static_cast<float>(trunc32(static_cast<float>(r) * cellHeight_ + originY_));
     auto fillRun = [&](uint32_t a, uint32_t b, const Gdiplus::HatchBrush& brush) {
       (void)g.FillRectangle(&brush, Gdiplus::RectF(static_cast<float>(a) * cellWidth_ + originX_, y,
@@ -495,7 +300,7 @@ void CellGrid::paintSceneGraph(const Gdiplus::Rect* clip, SGBuilderProxy* builde
   const CellRange range = cellRange(c);
   if ((flags_ & CellGridFlag::kFilled) == 0) {
     sceneOutlines(range, *builder);
-  } else if (intensity_) {
+  } else if (intensity()) {
     sceneIntensity(range, *builder);
   } else {
     sceneHatchRuns(range, *builder);
@@ -503,14 +308,14 @@ void CellGrid::paintSceneGraph(const Gdiplus::Rect* clip, SGBuilderProxy* builde
 }
 
 void CellGrid::sceneOutlines(const CellRange& range, SGBuilderProxy& builder) {
-  const uint32_t lastGridRow = rows_ - 1u;
-  const uint32_t lastGridColumn = columns_ - 1u;
+  const uint32_t lastGridRow = rows() - 1u;
+  const uint32_t lastGridColumn = columns() - 1u;
   for (uint32_t r = range.firstRow; r <= range.lastRow; ++r) {
-    const uint8_t* row = cells_ + static_cast<size_t>(r) * stride_;
+    const uint8_t* row = model_.row(r);
     const float y0 = static_cast<float>(r) * cellHeight_ + originY_;
     const float y1 = static_cast<float>(r + 1) * cellHeight_ + originY_;
     for (uint32_t k = range.firstColumn; k <= range.lastColumn; ++k) {
-      const uint32_t colour = isSet(row[k]) ? setColour_ : clearedColour_;
+      const uint32_t colour = isSetCell(row[k]) ? setColour_ : clearedColour_;
       if (colour == 0) continue;
       const float x0 = static_cast<float>(k) * cellWidth_ + originX_;
       const float x1 = static_cast<float>(k + 1) * cellWidth_ + originX_;
@@ -526,7 +331,7 @@ void CellGrid::sceneOutlines(const CellRange& range, SGBuilderProxy& builder) {
 
 void CellGrid::sceneIntensity(const CellRange& range, SGBuilderProxy& builder) {
   for (uint32_t r = range.firstRow; r <= range.lastRow; ++r) {
-    const uint8_t* row = cells_ + static_cast<size_t>(r) * stride_;
+    const uint8_t* row = model_.row(r);
     const float y = static_cast<float>(trunc32(static_cast<float>(r) * cellHeight_ + originY_ + 0.5f));
     for (uint32_t k = range.firstColumn; k <= range.lastColumn; ++k) {
       const float x = static_cast<float>(k) * cellWidth_ + originX_;
@@ -550,21 +355,21 @@ void CellGrid::sceneHatchRuns(const CellRange& range, SGBuilderProxy& builder) {
   auto xAt = [this](uint32_t column) { return static_cast<float>(column) * cellWidth_ + originX_; };
   const uint32_t end = range.lastColumn + 1;
   for (uint32_t r = range.firstRow; r <= range.lastRow; ++r) {
-    const uint8_t* row = cells_ + static_cast<size_t>(r) * stride_;
-    const uint8_t* above = r > range.firstRow ? row - stride_ : nullptr;
-    const uint8_t* below = r < range.lastRow ? row + stride_ : nullptr;
+    const uint8_t* row = model_.row(r);
+    const uint8_t* above = r > range.firstRow ? row - stride() : nullptr;
+    const uint8_t* below = r < range.lastRow ? row + stride() : nullptr;
     const float y0 = static_cast<float>(trunc32(static_cast<float>(r) * cellHeight_ + originY_));
     const float y1 = y0 + cellHeight_;
     // Lines along one side of the run [a, b): one per stretch of cells whose
     // neighbour row (null: the edge of the range) is clear.
     auto edges = [&](uint32_t a, uint32_t b, const uint8_t* neighbour, float y) {
       for (uint32_t k = a; k < b;) {
-        if (neighbour != nullptr && isSet(neighbour[k])) {
+        if (neighbour != nullptr && isSetCell(neighbour[k])) {
           ++k;
           continue;
         }
         uint32_t e = k + 1;
-        while (e < b && (neighbour == nullptr || !isSet(neighbour[e]))) ++e;
+        while (e < b && (neighbour == nullptr || !isSetCell(neighbour[e]))) ++e;
         addLine(builder, xAt(k), y, xAt(e), y, edgeStyle);
         k = e;
       }
