@@ -11,6 +11,7 @@
 #include "plugin/ui/block_editor_settings.h"
 #include "plugin/ui/style_manager.h"
 #include "plugin/ui/translations.h"
+#include "plugin/ui/view_units.h"
 
 namespace ZelmovPlus {
 
@@ -25,12 +26,6 @@ constexpr uint32_t kSmallBlobColour = 0xFFFF0000;
 constexpr uint32_t kSceneFootprintColour = 0x3F7F0000;
 // Room the invalidation adds for the outline pen.
 constexpr double kOutlineMargin = 2.5;
-
-int32_t toInt32(double v) {
-  if (!(v > -2147483648.0)) return INT32_MIN;  // also NaN
-  if (v >= 2147483647.0) return INT32_MAX;
-  return static_cast<int32_t>(v);
-}
 
 }  // namespace
 
@@ -83,7 +78,7 @@ int32_t BlockEditor::rowOf(float y) const {
 
 void BlockEditor::invalidateView(double x, double y, double w, double h) {
   if (surface_ == nullptr) return;
-  surface_->invalidate(toInt32(x), toInt32(y), toInt32(w), toInt32(h));
+  surface_->invalidate(trunc32(x), trunc32(y), trunc32(w), trunc32(h));
 }
 
 void BlockEditor::invalidateFootprint(int32_t column, int32_t row) {
@@ -287,17 +282,31 @@ BlockEditor::CellRect BlockEditor::footprint() const {
   return r;
 }
 
-void BlockEditor::paintFootprint() {
-  if (graphics_ == nullptr || !hasUsableGeometry()) return;
+void BlockEditor::drawFootprint(PlanePainter& painter) const {
+  if (!hasUsableGeometry()) return;
   const CellRect r = footprint();
-  const double w = std::trunc(static_cast<double>(r.w) * config_->cellWidth);
-  const double h = std::trunc(static_cast<double>(r.h) * config_->cellHeight);
+  // The image takes the footprint at whole view pixels: its corner rounded,
+  // its size cut; the scene as it falls.
+  const bool whole = !painter.retained();
+  auto edge = [whole](int32_t cells, int32_t size, int32_t origin) {
+    if (whole) return static_cast<float>(trunc32(static_cast<double>(cells) * size + origin + 0.5));
+    return static_cast<float>(cells) * static_cast<float>(size) + static_cast<float>(origin);
+  };
+  auto span = [whole](int32_t cells, int32_t size) {
+    if (whole) return static_cast<float>(trunc32(std::trunc(static_cast<double>(cells) * size)));
+    return static_cast<float>(cells) * static_cast<float>(size);
+  };
+  const float w = span(r.w, config_->cellWidth);
+  const float h = span(r.h, config_->cellHeight);
+  // Nothing of no size: the rubber band shows no footprint until a drag.
   if (!(w > 0) || !(h > 0)) return;
-  Gdiplus::HatchBrush brush(Gdiplus::HatchStyle50Percent, Gdiplus::Color(StyleManager::instance().colour(kStyleFootprintSlot)),
-                            Gdiplus::Color(0));
-  (void)graphics_->FillRectangle(&brush, toInt32(static_cast<double>(r.x) * config_->cellWidth + config_->originX + 0.5),
-                                 toInt32(static_cast<double>(r.y) * config_->cellHeight + config_->originY + 0.5),
-                                 toInt32(w), toInt32(h));
+  // On an image it lands in the blend the grid left: after a filled grid,
+  // copy, so its pattern replaces what is under it.
+  const Hatch hatch{Gdiplus::HatchStyle50Percent, StyleManager::instance().colour(kStyleFootprintSlot),
+                    kSceneFootprintColour};
+  painter.hatch(Gdiplus::RectF(edge(r.x, config_->cellWidth, config_->originX),
+                               edge(r.y, config_->cellHeight, config_->originY), w, h),
+                hatch);
 }
 
 void BlockEditor::paint(const Gdiplus::Rect* clip) {
@@ -305,32 +314,14 @@ void BlockEditor::paint(const Gdiplus::Rect* clip) {
     paintSceneGraph(clip, builder_);
     return;
   }
-  const bool gridFirst = (flags() & CellGridFlag::kFilled) != 0;
-  if (gridFirst) CellGrid::paint(clip);
-  paintFootprint();
-  if (!gridFirst) CellGrid::paint(clip);
+  CellGrid::paint(clip);
 }
 
-void BlockEditor::addSceneFootprint(SGBuilderProxy& builder) {
-  if (!hasUsableGeometry()) return;
-  const CellRect r = footprint();
-  const float w = static_cast<float>(r.w) * static_cast<float>(config_->cellWidth);
-  const float h = static_cast<float>(r.h) * static_cast<float>(config_->cellHeight);
-  if (!(w > 0) || !(h > 0)) return;
-  const float x = static_cast<float>(r.x) * static_cast<float>(config_->cellWidth) + static_cast<float>(config_->originX);
-  const float y = static_cast<float>(r.y) * static_cast<float>(config_->cellHeight) + static_cast<float>(config_->originY);
-  const SG::Point points[4] = {{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}};
-  const SG::SceneRef style = builder.fillColour(kSceneFootprintColour, SG::SceneRef());
-  const SG::SceneRef node = builder.triangleStrip(points, points + 4, style);
-  builder.addNode(node);
-}
-
-void BlockEditor::paintSceneGraph(const Gdiplus::Rect* clip, SGBuilderProxy* builder) {
-  if (builder == nullptr) return;
+void BlockEditor::draw(PlanePainter& painter, const Gdiplus::Rect* clip) {
   const bool gridFirst = (flags() & CellGridFlag::kFilled) != 0;
-  if (gridFirst) CellGrid::paintSceneGraph(clip, builder);
-  addSceneFootprint(*builder);
-  if (!gridFirst) CellGrid::paintSceneGraph(clip, builder);
+  if (gridFirst) CellGrid::draw(painter, clip);
+  drawFootprint(painter);
+  if (!gridFirst) CellGrid::draw(painter, clip);
 }
 
 }  // namespace ZelmovPlus

@@ -72,8 +72,11 @@ class BlockEditor : public CellGrid {
   // Borrowed; null draws with GDI+.
   void setBuilder(SGBuilderProxy* builder) { builder_ = builder; }
 
+  // Through the builder when one is set, else GDI+.
   void paint(const Gdiplus::Rect* clip) override;
-  void paintSceneGraph(const Gdiplus::Rect* clip, SGBuilderProxy* builder) override;
+  // The grid and the tool's footprint: the grid first when it is filled, so
+  // that the footprint shows over it, else after it.
+  void draw(PlanePainter& painter, const Gdiplus::Rect* clip) override;
   // Window and plane messages (see the file comment). Nothing without a
   // surface or configuration; pointer input is ignored while the record's
   // cell width or height is not positive.
@@ -104,8 +107,7 @@ class BlockEditor : public CellGrid {
   void undo();
   void showContextMenu();
   void runSettingsDialog();
-  void paintFootprint();
-  void addSceneFootprint(SGBuilderProxy& builder);
+  void drawFootprint(PlanePainter& painter) const;
 
   void* context_;
   EditorChangedCallback callback_;

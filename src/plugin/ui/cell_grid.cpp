@@ -1,9 +1,10 @@
-// CellGrid: layout, invalidations and both drawing paths.
+// CellGrid: layout, invalidations and the figures of the three drawing modes.
 #include "plugin/ui/cell_grid.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "plugin/ui/image_painter.h"
+#include "plugin/ui/scene_painter.h"
 #include "plugin/ui/view_units.h"
 
 namespace ZelmovPlus {
@@ -12,21 +13,16 @@ namespace {
 
 constexpr float kOutlinePenWidth = 0.2f;
 
-SG::Point pt(float x, float y) { return SG::Point{x, y}; }
-
-// One filled quadrilateral as a four-point strip (top-left, top-right,
-// bottom-left, bottom-right).
-void addQuad(SGBuilderProxy& builder, float x0, float y0, float x1, float y1, uint32_t colour) {
-  const SG::Point points[4] = {pt(x0, y0), pt(x1, y0), pt(x0, y1), pt(x1, y1)};
-  const SG::SceneRef style = builder.fillColour(colour, SG::SceneRef());
-  const SG::SceneRef node = builder.triangleStrip(points, points + 4, style);
-  builder.addNode(node);
-}
-
-void addLine(SGBuilderProxy& builder, float x0, float y0, float x1, float y1, const SG::SceneRef& style) {
-  const SG::SceneRef node = builder.line(pt(x0, y0), pt(x1, y1), style);
-  builder.addNode(node);
-}
+// How the grid looks on each kind of back end. An image draws neighbours
+// that look alike as one figure (one top edge for a run of outlined cells,
+// one fill for a run of equal opaque levels) and widens level fills by half a
+// unit so that no seam shows between them; a scene keeps one node per cell.
+struct GridLook {
+  bool mergesRuns;
+  float levelOverlap;
+};
+constexpr GridLook kImageLook{true, 0.5f};
+constexpr GridLook kSceneLook{false, 0.0f};
 
 }  // namespace
 
@@ -114,6 +110,18 @@ void CellGrid::onMessage(uint32_t message, uint16_t /*word*/, uint32_t /*value*/
   }
 }
 
+void CellGrid::paint(const Gdiplus::Rect* clip) {
+  if (graphics_ == nullptr) return;
+  ImagePainter painter(*graphics_, clip != nullptr ? *clip : Gdiplus::Rect());
+  draw(painter, clip);
+}
+
+void CellGrid::paintSceneGraph(const Gdiplus::Rect* clip, SGBuilderProxy* builder) {
+  if (builder == nullptr) return;
+  ScenePainter painter(*builder);
+  draw(painter, clip);
+}
+
 bool CellGrid::canDraw(const Gdiplus::Rect* clip) const {
   return cells() != nullptr && clip != nullptr && clip->Width != 0 && clip->Height != 0 && cellWidth_ != 0.0f &&
          cellHeight_ != 0.0f && columns() != 0 && rows() != 0;
@@ -169,197 +177,105 @@ int CellGrid::outsideBands(const Gdiplus::Rect& c, Gdiplus::Rect bands[kOutsideB
   return n;
 }
 
-void CellGrid::paint(const Gdiplus::Rect* clip) {
-  if (!canDraw(clip) || graphics_ == nullptr) return;
-  Gdiplus::Graphics& g = *graphics_;
-  (void)g.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
+// Cell corners fall on whole view units (the geometry is whole), so both back
+// ends take the same coordinates.
+void CellGrid::draw(PlanePainter& painter, const Gdiplus::Rect* clip) {
+  if (!canDraw(clip)) return;
   const Gdiplus::Rect& c = *clip;
-  const int32_t right = c.X + c.Width;
-  const int32_t bottom = c.Y + c.Height;
-
+  painter.setBlend(Blend::kOver);
   if ((flags_ & CellGridFlag::kFillOutside) != 0 && clearedColour_ != 0) {
-    const Gdiplus::SolidBrush brush{Gdiplus::Color(clearedColour_)};
     Gdiplus::Rect bands[kOutsideBands];
     const int n = outsideBands(c, bands);
-    for (int i = 0; i < n; ++i) (void)g.FillRectangle(&brush, bands[i]);
-  }
-
-  const bool meets = c.X <= gridRight_ && originX_ <= static_cast<float>(right) && c.Y <= gridBottom_ &&
-                     originY_ <= static_cast<float>(bottom);
-  if (meets) {
-    const CellRange range = cellRange(c);
-    if ((flags_ & CellGridFlag::kFilled) == 0) {
-      paintOutlines(range);
-    } else if (intensity()) {
-      paintIntensity(range);
-    } else {
-      paintHatchRuns(range);
+    for (int i = 0; i < n; ++i) {
+      const Gdiplus::Rect& b = bands[i];
+      painter.fill(Gdiplus::RectF(static_cast<float>(b.X), static_cast<float>(b.Y), static_cast<float>(b.Width),
+                                  static_cast<float>(b.Height)),
+                   clearedColour_);
     }
   }
-  (void)g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+  if (painter.meets(trunc32(originX_), trunc32(originY_), gridRight_, gridBottom_)) {
+    const CellRange range = cellRange(c);
+    if ((flags_ & CellGridFlag::kFilled) == 0) {
+      drawOutlines(painter, range);
+    } else if (intensity()) {
+      drawIntensity(painter, range);
+    } else {
+      drawHatchRuns(painter, range);
+    }
+  }
+  painter.setBlend(Blend::kCopy);
 }
 
-void CellGrid::paintOutlines(const CellRange& range) {
-  Gdiplus::Graphics& g = *graphics_;
-  const Gdiplus::Pen setPen{Gdiplus::Color(setColour_), kOutlinePenWidth};
-  const Gdiplus::Pen clearedPen{Gdiplus::Color(clearedColour_), kOutlinePenWidth};
+void CellGrid::drawOutlines(PlanePainter& painter, const CellRange& range) const {
+  const GridLook& look = painter.retained() ? kSceneLook : kImageLook;
   const uint32_t lastGridRow = rows() - 1u;
   const uint32_t lastGridColumn = columns() - 1u;
-  auto xAt = [this](uint32_t column) { return trunc32(static_cast<float>(column) * cellWidth_ + originX_); };
   for (uint32_t r = range.firstRow; r <= range.lastRow; ++r) {
     const uint8_t* row = model_.row(r);
-    const int32_t y0 = trunc32(static_cast<float>(r) * cellHeight_ + originY_);
-    const int32_t y1 = trunc32(static_cast<float>(r + 1) * cellHeight_ + originY_);
-    // Cells of one state in a row share one pen: their top (and, in the last
-    // row, bottom) edges form one line; the left edges stay one per cell.
+    const float y0 = rowY(r);
+    const float y1 = rowY(r + 1);
+    // Each cell has its top and left edge; the last row adds the bottom, the
+    // last column the right. A run of cells of one state shares one pen, and
+    // where runs merge its top and bottom edges are one line each.
     for (uint32_t a = range.firstColumn; a <= range.lastColumn;) {
       const bool set = isSetCell(row[a]);
       uint32_t b = a + 1;
       while (b <= range.lastColumn && isSetCell(row[b]) == set) ++b;
       const uint32_t colour = set ? setColour_ : clearedColour_;
-      if (colour != 0) {
-        const Gdiplus::Pen* pen = set ? &setPen : &clearedPen;
-        const int32_t xa = xAt(a);
-        const int32_t xb = xAt(b);
-        (void)g.DrawLine(pen, xa, y0, xb, y0);
-        for (uint32_t k = a; k < b; ++k) (void)g.DrawLine(pen, xAt(k), y0, xAt(k), y1);
-        if (r == lastGridRow) (void)g.DrawLine(pen, xa, y1, xb, y1);
-        if (b - 1 == lastGridColumn) (void)g.DrawLine(pen, xb, y0, xb, y1);
+      const uint32_t step = look.mergesRuns ? b - a : 1;
+      for (uint32_t k = a; colour != 0 && k < b; k += step) {
+        const uint32_t e = k + step;
+        painter.stroke(colour, kOutlinePenWidth);
+        painter.line(columnX(k), y0, columnX(e), y0);
+        for (uint32_t j = k; j < e; ++j) painter.line(columnX(j), y0, columnX(j), y1);
+        if (r == lastGridRow) painter.line(columnX(k), y1, columnX(e), y1);
+        if (e - 1 == lastGridColumn) painter.line(columnX(e), y0, columnX(e), y1);
       }
       a = b;
     }
   }
 }
 
-void CellGrid::paintIntensity(const CellRange& range) {
-  Gdiplus::Graphics& g = *graphics_;
-  Gdiplus::SolidBrush brush{Gdiplus::Color(0)};
-  // Opaque neighbours of one colour fill as one rectangle; translucent ones
-  // are filled one by one, since their half-pixel overlaps blend.
-  const bool merge = (setColour_ >> 24) == 0xFF;
+void CellGrid::drawIntensity(PlanePainter& painter, const CellRange& range) const {
+  const GridLook& look = painter.retained() ? kSceneLook : kImageLook;
+  // Translucent neighbours are filled one by one even where runs merge, since
+  // their overlaps would blend.
+  const bool merge = look.mergesRuns && (setColour_ >> 24) == 0xFF;
   for (uint32_t r = range.firstRow; r <= range.lastRow; ++r) {
     const uint8_t* row = model_.row(r);
-    const float y = static_cast<float>(trunc32(static_cast<float>(r) * cellHeight_ + originY_));
+    const float y = rowY(r);
     for (uint32_t a = range.firstColumn; a <= range.lastColumn;) {
       uint32_t b = a + 1;
       while (merge && b <= range.lastColumn && row[b] == row[a]) ++b;
-      (void)brush.SetColor(Gdiplus::Color(intensityColour(row[a])));
-      const float x = static_cast<float>(a) * cellWidth_ + originX_;
-      const float w = static_cast<float>(b - a) * cellWidth_ + 0.5f;
-      (void)g.FillRectangle(&brush, Gdiplus::RectF(x, y, w, cellHeight_));
+      const float w = static_cast<float>(b - a) * cellWidth_ + look.levelOverlap;
+      painter.fill(Gdiplus::RectF(columnX(a), y, w, cellHeight_), intensityColour(row[a]));
       a = b;
     }
   }
 }
 
-void CellGrid::paintHatchRuns(const CellRange& range) {
-  Gdiplus::Graphics& g = *graphics_;
+void CellGrid::drawHatchRuns(PlanePainter& painter, const CellRange& range) const {
   const Gdiplus::HatchStyle style = (flags_ & CellGridFlag::kDiagonalHatch) != 0
                                         ? Gdiplus::HatchStyleLightDownwardDiagonal
                                         : Gdiplus::HatchStyle25Percent;
-  const Gdiplus::HatchBrush setBrush{style, Gdiplus::Color(setColour_), Gdiplus::Color(0)};
-  const Gdiplus::HatchBrush clearedBrush{style, Gdiplus::Color(clearedColour_), Gdiplus::Color(0)};
-  const Gdiplus::HatchBrush smallBrush{style, Gdiplus::Color(smallColour_), Gdiplus::Color(0)};
-  for (uint32_t r = range.firstRow; r <= range.lastRow; ++r) {
-    const uint8_t* row = model_.row(r);
-    const float y = static_cast<float>(trunc32(static_cast<float>(r) * cellHeight_ + originY_));
-    auto fillRun = [&](uint32_t a, uint32_t b, const Gdiplus::HatchBrush& brush) {
-      (void)g.FillRectangle(&brush, Gdiplus::RectF(static_cast<float>(a) * cellWidth_ + originX_, y,
-                                                   static_cast<float>(b - a) * cellWidth_, cellHeight_));
-    };
-    uint32_t a = range.firstColumn;
-    const uint32_t end = range.lastColumn + 1;
-    while (a < end) {
-      uint32_t b = a;
-      while (b < end && row[b] == CellValue::kClear) ++b;
-      if (b > a && clearedColour_ != 0) fillRun(a, b, clearedBrush);
-      a = b;
-      while (b < end && row[b] != CellValue::kClear && row[b] != CellValue::kSmallBlob) ++b;
-      if (b > a && setColour_ != 0) fillRun(a, b, setBrush);
-      a = b;
-      while (b < end && row[b] == CellValue::kSmallBlob) ++b;
-      if (b > a && smallColour_ != 0) fillRun(a, b, smallBrush);
-      a = b;
-    }
-  }
-}
+  const Hatch setHatch{style, setColour_, translucentSet_};
+  const Hatch clearedHatch{style, clearedColour_, translucentCleared_};
+  const Hatch smallHatch{style, smallColour_, translucentSmall_};
+  // Without hatch brushes a set run is only a wash: its edges are drawn so
+  // that the set area reads as one shape.
+  const bool edged = !painter.hatches();
+  if (edged) painter.edgeStroke(setColour_, kOutlinePenWidth);
 
-void CellGrid::paintSceneGraph(const Gdiplus::Rect* clip, SGBuilderProxy* builder) {
-  if (builder == nullptr || !canDraw(clip)) return;
-  const Gdiplus::Rect& c = *clip;
-  if ((flags_ & CellGridFlag::kFillOutside) != 0 && clearedColour_ != 0) {
-    Gdiplus::Rect bands[kOutsideBands];
-    const int n = outsideBands(c, bands);
-    for (int i = 0; i < n; ++i) {
-      const Gdiplus::Rect& r = bands[i];
-      if (r.Width <= 0 || r.Height <= 0) continue;
-      addQuad(*builder, static_cast<float>(r.X), static_cast<float>(r.Y), static_cast<float>(r.X) + r.Width,
-              static_cast<float>(r.Y) + r.Height, clearedColour_);
-    }
-  }
-  const CellRange range = cellRange(c);
-  if ((flags_ & CellGridFlag::kFilled) == 0) {
-    sceneOutlines(range, *builder);
-  } else if (intensity()) {
-    sceneIntensity(range, *builder);
-  } else {
-    sceneHatchRuns(range, *builder);
-  }
-}
-
-void CellGrid::sceneOutlines(const CellRange& range, SGBuilderProxy& builder) {
-  const uint32_t lastGridRow = rows() - 1u;
-  const uint32_t lastGridColumn = columns() - 1u;
-  for (uint32_t r = range.firstRow; r <= range.lastRow; ++r) {
-    const uint8_t* row = model_.row(r);
-    const float y0 = static_cast<float>(r) * cellHeight_ + originY_;
-    const float y1 = static_cast<float>(r + 1) * cellHeight_ + originY_;
-    for (uint32_t k = range.firstColumn; k <= range.lastColumn; ++k) {
-      const uint32_t colour = isSetCell(row[k]) ? setColour_ : clearedColour_;
-      if (colour == 0) continue;
-      const float x0 = static_cast<float>(k) * cellWidth_ + originX_;
-      const float x1 = static_cast<float>(k + 1) * cellWidth_ + originX_;
-      const SG::SceneRef stroke = builder.strokeColour(colour, SG::SceneRef());
-      const SG::SceneRef style = builder.strokeWidth(kOutlinePenWidth, stroke);
-      addLine(builder, x0, y0, x1, y0, style);
-      addLine(builder, x0, y0, x0, y1, style);
-      if (r == lastGridRow) addLine(builder, x0, y1, x1, y1, style);
-      if (k == lastGridColumn) addLine(builder, x1, y0, x1, y1, style);
-    }
-  }
-}
-
-void CellGrid::sceneIntensity(const CellRange& range, SGBuilderProxy& builder) {
-  for (uint32_t r = range.firstRow; r <= range.lastRow; ++r) {
-    const uint8_t* row = model_.row(r);
-    const float y = static_cast<float>(trunc32(static_cast<float>(r) * cellHeight_ + originY_ + 0.5f));
-    for (uint32_t k = range.firstColumn; k <= range.lastColumn; ++k) {
-      const float x = static_cast<float>(k) * cellWidth_ + originX_;
-      addQuad(builder, x, y, x + cellWidth_, y + cellHeight_, intensityColour(row[k]));
-    }
-  }
-}
-
-void CellGrid::sceneHatchRuns(const CellRange& range, SGBuilderProxy& builder) {
-  // One decoration: width 0.5, spacing and angle of bits 0x7F000000, the set
-  // colour.
-  SG::StyleDecoration decoration{};
-  const uint32_t marker = 0x7F000000u;
-  decoration.width = 0.5f;
-  std::memcpy(&decoration.spacing, &marker, sizeof marker);
-  std::memcpy(&decoration.angle, &marker, sizeof marker);
-  decoration.colour = setColour_;
-  const SG::SceneRef decorated = builder.decorateStyle(&decoration, &decoration + 1, SG::SceneRef());
-  const SG::SceneRef edgeStyle = builder.strokeWidth(kOutlinePenWidth, decorated);
-
-  auto xAt = [this](uint32_t column) { return static_cast<float>(column) * cellWidth_ + originX_; };
   const uint32_t end = range.lastColumn + 1;
   for (uint32_t r = range.firstRow; r <= range.lastRow; ++r) {
     const uint8_t* row = model_.row(r);
-    const uint8_t* above = r > range.firstRow ? row - stride() : nullptr;
-    const uint8_t* below = r < range.lastRow ? row + stride() : nullptr;
-    const float y0 = static_cast<float>(trunc32(static_cast<float>(r) * cellHeight_ + originY_));
+    const uint8_t* above = r > range.firstRow ? model_.row(r - 1) : nullptr;
+    const uint8_t* below = r < range.lastRow ? model_.row(r + 1) : nullptr;
+    const float y0 = rowY(r);
     const float y1 = y0 + cellHeight_;
+    auto run = [&](uint32_t a, uint32_t b, const Hatch& hatch) {
+      painter.hatch(Gdiplus::RectF(columnX(a), y0, static_cast<float>(b - a) * cellWidth_, cellHeight_), hatch);
+    };
     // Lines along one side of the run [a, b): one per stretch of cells whose
     // neighbour row (null: the edge of the range) is clear.
     auto edges = [&](uint32_t a, uint32_t b, const uint8_t* neighbour, float y) {
@@ -370,7 +286,7 @@ void CellGrid::sceneHatchRuns(const CellRange& range, SGBuilderProxy& builder) {
         }
         uint32_t e = k + 1;
         while (e < b && (neighbour == nullptr || !isSetCell(neighbour[e]))) ++e;
-        addLine(builder, xAt(k), y, xAt(e), y, edgeStyle);
+        painter.line(columnX(k), y, columnX(e), y);
         k = e;
       }
     };
@@ -378,19 +294,21 @@ void CellGrid::sceneHatchRuns(const CellRange& range, SGBuilderProxy& builder) {
     while (a < end) {
       uint32_t b = a;
       while (b < end && row[b] == CellValue::kClear) ++b;
-      if (b > a && clearedColour_ != 0) addQuad(builder, xAt(a), y0, xAt(b), y1, translucentCleared_);
+      if (b > a && clearedColour_ != 0) run(a, b, clearedHatch);
       a = b;
       while (b < end && row[b] != CellValue::kClear && row[b] != CellValue::kSmallBlob) ++b;
       if (b > a && setColour_ != 0) {
-        addQuad(builder, xAt(a), y0, xAt(b), y1, translucentSet_);
-        addLine(builder, xAt(a), y0, xAt(a), y1, edgeStyle);
-        addLine(builder, xAt(b), y0, xAt(b), y1, edgeStyle);
-        edges(a, b, above, y0);
-        edges(a, b, below, y1);
+        run(a, b, setHatch);
+        if (edged) {
+          painter.line(columnX(a), y0, columnX(a), y1);
+          painter.line(columnX(b), y0, columnX(b), y1);
+          edges(a, b, above, y0);
+          edges(a, b, below, y1);
+        }
       }
       a = b;
       while (b < end && row[b] == CellValue::kSmallBlob) ++b;
-      if (b > a && smallColour_ != 0) addQuad(builder, xAt(a), y0, xAt(b), y1, translucentSmall_);
+      if (b > a && smallColour_ != 0) run(a, b, smallHatch);
       a = b;
     }
   }

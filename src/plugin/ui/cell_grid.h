@@ -1,7 +1,7 @@
 // CellGrid: the drawing plane of a CellModel. It lays the model's cells out
 // over the analysis image (origin and cell size in view units), draws them as
-// outlines, intensity fills or hatch runs, with GDI+ or through the
-// scene-graph builder proxy, and turns the model's changes into
+// outlines, intensity fills or hatch runs through a PlanePainter (GDI+ or the
+// scene-graph builder proxy), and turns the model's changes into
 // invalidations of the surface. The live display plane holds one; the block
 // editor is one.
 #pragma once
@@ -10,6 +10,7 @@
 #include "platform/gdiplus.h"
 #include "plugin/ui/cell_model.h"
 #include "plugin/ui/graphic_canvas.h"
+#include "plugin/ui/plane_painter.h"
 #include "plugin/ui/sg_builder_proxy.h"
 
 namespace ZelmovPlus {
@@ -29,13 +30,17 @@ class CellGrid : public GraphicPlane, private CellChanges {
   CellGrid(const CellGrid&) = delete;
   CellGrid& operator=(const CellGrid&) = delete;
 
-  // GDI+ drawing of the cells that meet clip (view units). Leaves the
-  // graphics in source-copy compositing.
+  // GDI+ drawing (draw on the plane's graphics); nothing without graphics.
   void paint(const Gdiplus::Rect* clip) override;
   // Takes the surface's graphics on the attached and geometry messages.
   void onMessage(uint32_t message, uint16_t word, uint32_t value, Gdiplus::PointF* point) override;
-  // The same figures as paint, as nodes added to the builder's open group.
-  virtual void paintSceneGraph(const Gdiplus::Rect* clip, SGBuilderProxy* builder);
+  // Scene-graph drawing (draw into the builder's open group); nothing
+  // without a builder.
+  void paintSceneGraph(const Gdiplus::Rect* clip, SGBuilderProxy* builder);
+  // The cells that meet clip (view units), and with kFillOutside the area
+  // around the grid. Nothing without cells, clip or cell size. Leaves an
+  // image in source-copy compositing.
+  virtual void draw(PlanePainter& painter, const Gdiplus::Rect* clip);
 
   // Stores the flags and colours; nothing is invalidated.
   void setColours(uint32_t flags, uint32_t setColour, uint32_t clearedColour, uint32_t smallColour);
@@ -99,12 +104,9 @@ class CellGrid : public GraphicPlane, private CellChanges {
   void invalidateCell(uint32_t column, uint32_t row);
   void cellChanged(uint32_t column, uint32_t row) override { invalidateCell(column, row); }
 
-  void paintOutlines(const CellRange& range);
-  void paintIntensity(const CellRange& range);
-  void paintHatchRuns(const CellRange& range);
-  void sceneOutlines(const CellRange& range, SGBuilderProxy& builder);
-  void sceneIntensity(const CellRange& range, SGBuilderProxy& builder);
-  void sceneHatchRuns(const CellRange& range, SGBuilderProxy& builder);
+  void drawOutlines(PlanePainter& painter, const CellRange& range) const;
+  void drawIntensity(PlanePainter& painter, const CellRange& range) const;
+  void drawHatchRuns(PlanePainter& painter, const CellRange& range) const;
 
   CellModel model_;
   uint32_t setColour_;
