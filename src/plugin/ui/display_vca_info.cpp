@@ -1,11 +1,17 @@
-// C_DisplayVCAInfo: frame updates, trails, marks, ticks and both drawing paths.
+// C_DisplayVCAInfo: frame updates, trails, marks, ticks and the figures.
 #include "plugin/ui/display_vca_info.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "plugin/ui/image_painter.h"
+#include "plugin/ui/scene_painter.h"
+#include "plugin/ui/view_units.h"
+
 namespace ZelmovPlus {
+
+static_assert(C_DisplayVCAInfo::kOutlinePoints <= ScenePainter::kPathCapacity);
 
 namespace {
 
@@ -27,12 +33,6 @@ constexpr float kThinPen = 0.1f;
 constexpr int kStatusDashes = 5;
 constexpr int kAlarmDashes = 16;
 constexpr uint16_t kMapStride = kMapColumns;
-
-int32_t trunc32(double v) {
-  if (!(v > -2147483648.0)) return INT32_MIN;
-  if (!(v < 2147483647.0)) return INT32_MAX;
-  return static_cast<int32_t>(v);
-}
 
 // Stream coordinates (up to 17 bits) times a large view-to-frame ratio can
 // pass the int range; boxes are held within this many view pixels, far past
@@ -58,20 +58,6 @@ uint32_t chainCode(const ObjectShape& shape, uint32_t i) {
 
 uint32_t chainCount(const ObjectShape& shape) { return std::min<uint32_t>(shape.codeCount, kMaxChainCodes); }
 
-// The label font: one per process, made on first use.
-const Gdiplus::Font& labelFont() {
-  static const Gdiplus::Font font(u"Arial", 6.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
-  return font;
-}
-
-bool touches(const Gdiplus::Rect& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  return !(c.X > x1 || c.X + c.Width < x0 || c.Y > y1 || c.Y + c.Height < y0);
-}
-
-bool touchesBox(const Gdiplus::Rect& box, const Gdiplus::Rect& c) {
-  return touches(c, box.X, box.Y, box.X + box.Width, box.Y + box.Height);
-}
-
 // Bounding box of one trail segment, one pixel larger to the right and bottom.
 Gdiplus::Rect segmentBox(const Gdiplus::PointF& a, const Gdiplus::PointF& b) {
   const int32_t x0 = trunc32(std::min(a.X, b.X));
@@ -80,8 +66,6 @@ Gdiplus::Rect segmentBox(const Gdiplus::PointF& a, const Gdiplus::PointF& b) {
   const int32_t y1 = trunc32(std::max(a.Y, b.Y));
   return Gdiplus::Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
-
-SG::Point pt(float x, float y) { return SG::Point{x, y}; }
 
 }  // namespace
 
@@ -327,7 +311,70 @@ void C_DisplayVCAInfo::tick() {
   }
 }
 
-// --- GDI+ drawing ---
+// --- drawing ---
+
+namespace {
+
+// How the plane's figures look on each kind of back end. The image is
+// painted with hairlines (GDI+ draws them one pixel wide), boxes at the pen's
+// default width, every figure at whole view pixels; it strokes each piece of
+// an outline, a box or a bracket on its own and shows both shapes of an
+// object. The scene is rendered by the host at the widths given and joins
+// those pieces into polylines (trails it leaves in pieces); it shows the
+// object shape only, and marks only beside boxes or outlines.
+struct DisplayLook {
+  struct {
+    float dash, trail, box, outline, mark;
+  } widths;
+  struct {
+    bool trails, outlines, boxes, brackets;
+  } joins;
+  bool wholeUnits;
+  bool outerShapes;
+  bool marksNeedShapes;
+  // The glyph ends this far left of the box's right edge on an image (where
+  // it is right-aligned) and starts that far left of it in a scene; it
+  // blinks with the brackets, or keeps the mark's colour.
+  int32_t glyphInset;
+  bool glyphBlinks;
+};
+constexpr DisplayLook kImageLook{
+    .widths = {.dash = kThinPen, .trail = kThinPen, .box = 1.0f, .outline = kThinPen, .mark = kThinPen},
+    .joins = {.trails = true, .outlines = false, .boxes = false, .brackets = false},
+    .wholeUnits = true, .outerShapes = true, .marksNeedShapes = false, .glyphInset = 1, .glyphBlinks = true};
+constexpr DisplayLook kSceneLook{
+    .widths = {.dash = 0.5f, .trail = 0.3f, .box = 0.5f, .outline = 0.5f, .mark = 0.3f},
+    .joins = {.trails = false, .outlines = true, .boxes = true, .brackets = true},
+    .wholeUnits = false, .outerShapes = false, .marksNeedShapes = true, .glyphInset = 3, .glyphBlinks = false};
+
+const DisplayLook& lookOf(const PlanePainter& painter) { return painter.retained() ? kSceneLook : kImageLook; }
+
+// Figure coordinates: whole view pixels in integer arithmetic (truncated
+// toward zero) or floats, by the look.
+class Units {
+ public:
+  explicit Units(bool whole) : whole_(whole) {}
+  // A frame coordinate in view pixels.
+  [[nodiscard]] float scaled(int32_t v, float scale) const {
+    const float f = static_cast<float>(v) * scale;
+    return whole_ ? static_cast<float>(trunc32(f)) : f;
+  }
+  // base + quarters * length / 4.
+  [[nodiscard]] float quarters(int32_t base, int32_t length, int32_t quarters) const {
+    if (whole_) return static_cast<float>(base + quarters * length / 4);
+    return static_cast<float>(base) + static_cast<float>(quarters) * static_cast<float>(length) / 4.0f;
+  }
+  // base + length + offset.
+  [[nodiscard]] float beyond(int32_t base, int32_t length, int32_t offset) const {
+    if (whole_) return static_cast<float>(base + length + offset);
+    return static_cast<float>(base) + static_cast<float>(length) + static_cast<float>(offset);
+  }
+
+ private:
+  bool whole_;
+};
+
+}  // namespace
 
 void C_DisplayVCAInfo::paint(const Gdiplus::Rect* clip) {
   if (builder_ != nullptr) {
@@ -336,242 +383,186 @@ void C_DisplayVCAInfo::paint(const Gdiplus::Rect* clip) {
     return;
   }
   if (frame_ == nullptr || surface_ == nullptr || clip == nullptr || graphics_ == nullptr) return;
-  const Gdiplus::Rect& c = *clip;
-  if ((featureMask_ & kFeatureGrid) != 0 && mapShown_) {
-    grid_.setGraphics(graphics_);
-    grid_.paint(clip);
-  }
+  grid_.setGraphics(graphics_);
+  ImagePainter painter(*graphics_, *clip);
+  draw(painter, *clip);
+}
+
+void C_DisplayVCAInfo::paintSceneGraph() {
+  if (frame_ == nullptr || surface_ == nullptr || builder_ == nullptr) return;
+  ScenePainter painter(*builder_);
+  draw(painter, Gdiplus::Rect(0, 0, surface_->viewWidth(), surface_->viewHeight()));
+}
+
+void C_DisplayVCAInfo::paintMarks(const Gdiplus::Rect* clip) {
+  if (graphics_ == nullptr) return;
+  ImagePainter painter(*graphics_, clip != nullptr ? *clip : Gdiplus::Rect());
+  for (const DisplayMark& mark : marks_) (void)drawMark(painter, mark);
+}
+
+void C_DisplayVCAInfo::draw(PlanePainter& painter, const Gdiplus::Rect& clip) {
+  const DisplayLook& look = lookOf(painter);
+  painter.beginGroup();
+  if ((featureMask_ & kFeatureGrid) != 0 && mapShown_) grid_.draw(painter, &clip);
   const uint32_t options = surface_->displayOptions();
   if ((options & DisplayOption::kDashes) != 0) {
-    drawDashes(statusBox_, shownStatus_, kStatusDashes, c);
-    drawDashes(alarmBox_, frame_->alarmBits, kAlarmDashes, c);
+    drawDashes(painter, statusBox_, shownStatus_, kStatusDashes);
+    drawDashes(painter, alarmBox_, frame_->alarmBits, kAlarmDashes);
   }
   if ((options & DisplayOption::kTrails) != 0) {
-    const Gdiplus::Pen pen{Gdiplus::Color(kTrailColour), kThinPen};
+    painter.stroke(kTrailColour, look.widths.trail);
     for (const auto& entry : trails_) {
       const std::vector<Gdiplus::PointF>& points = entry.second.points;
-      if (points.size() < 2) continue;
-      (void)Gdiplus::GdipDrawLines(graphics_->nativeGraphics(), pen.nativePen(), points.data(),
-                                   static_cast<INT>(points.size()));
+      painter.path(points.data(), points.size(), look.joins.trails);
     }
   }
   const uint32_t count = objectCount();
   for (uint32_t i = 0; i < count; ++i) {
     const ObjectRecord& object = frame_->objects[i];
     for (const ObjectShape* shape : {&object.outerShape, &object.shape}) {
-      if (shape->valid == 0) continue;
+      const bool outer = shape == &object.outerShape;
+      if ((outer && !look.outerShapes) || shape->valid == 0) continue;
       const int32_t x0 = trunc32(static_cast<float>(shape->x0) * xScale_);
       const int32_t y0 = trunc32(static_cast<float>(shape->y0) * yScale_);
       const int32_t x1 = trunc32(static_cast<float>(shape->x1) * xScale_);
       const int32_t y1 = trunc32(static_cast<float>(shape->y1) * yScale_);
-      if (!touches(c, x0, y0, x1, y1)) continue;
-      const bool outer = shape == &object.outerShape;
+      if (!painter.meets(x0, y0, x1, y1)) continue;
       if ((featureMask_ & kFeatureBoxes) != 0 && (options & DisplayOption::kBoxes) != 0) {
-        drawBox(*shape, outer ? kOuterBoxColour : kBoxColour);
+        drawBox(painter, *shape, outer ? kOuterBoxColour : kBoxColour);
       }
       if ((featureMask_ & kFeatureOutlines) != 0 && (options & DisplayOption::kOutlines) != 0) {
-        drawOutline(*shape, outer ? kOuterOutlineColour : objectColour(object));
+        drawOutline(painter, *shape, outer ? kOuterOutlineColour : objectColour(object));
       }
     }
   }
-  paintMarks(clip);
+  if (!look.marksNeedShapes || (options & (DisplayOption::kOutlines | DisplayOption::kBoxes)) != 0) {
+    marks_.removeIf([&](const DisplayMark& mark) { return !drawMark(painter, mark); });
+  }
+  // A scene's figures are its frame's: shown for the scene window from the
+  // frame time, unless a newer frame replaces them.
+  painter.setWindow(frameTime_, Time64(frameTime_.value + kSceneWindow));
+  painter.endGroup();
+  painter.clearWindow();
 }
 
-void C_DisplayVCAInfo::paintMarks(const Gdiplus::Rect* /*clip*/) {
-  if (graphics_ == nullptr) return;
-  for (const DisplayMark& mark : marks_) drawMark(mark);
-}
-
-void C_DisplayVCAInfo::drawDashes(const Gdiplus::Rect& box, uint32_t value, int count, const Gdiplus::Rect& clip) {
-  if (!touchesBox(box, clip)) return;
-  Gdiplus::Pen red{Gdiplus::Color(kRed), kThinPen};
-  Gdiplus::Pen green{Gdiplus::Color(kGreen), kThinPen};
-  for (int i = 0; i < count; ++i) {
-    const int32_t x = box.X + box.Width - 2 * i;
-    (void)graphics_->DrawLine(((value >> i) & 1u) != 0 ? &red : &green, x, box.Y, x, box.Y + box.Height);
-  }
-}
-
-void C_DisplayVCAInfo::drawBox(const ObjectShape& shape, uint32_t colour) {
-  // A pen given only its colour, as boxes have no width of their own.
-  const Gdiplus::Pen pen{Gdiplus::Color(colour)};
-  const int32_t x0 = trunc32(static_cast<float>(shape.x0) * xScale_);
-  const int32_t y0 = trunc32(static_cast<float>(shape.y0) * yScale_);
-  const int32_t x1 = trunc32(static_cast<float>(shape.x1) * xScale_);
-  const int32_t y1 = trunc32(static_cast<float>(shape.y1) * yScale_);
-  (void)graphics_->DrawLine(&pen, x0, y0, x1, y0);
-  (void)graphics_->DrawLine(&pen, x0, y0, x0, y1);
-  (void)graphics_->DrawLine(&pen, x1, y0, x1, y1);
-  (void)graphics_->DrawLine(&pen, x0, y1, x1, y1);
-}
-
-void C_DisplayVCAInfo::drawOutline(const ObjectShape& shape, uint32_t colour) {
-  const Gdiplus::Pen pen{Gdiplus::Color(colour), kThinPen};
-  int32_t x = shape.chainStartX;
-  int32_t y = shape.chainStartY;
-  const uint32_t count = chainCount(shape);
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t code = chainCode(shape, i);
-    const int32_t nx = x + kStepX[code];
-    const int32_t ny = y + kStepY[code];
-    (void)graphics_->DrawLine(&pen, trunc32(static_cast<float>(x) * xScale_), trunc32(static_cast<float>(y) * yScale_),
-                              trunc32(static_cast<float>(nx) * xScale_), trunc32(static_cast<float>(ny) * yScale_));
-    x = nx;
-    y = ny;
-  }
-}
-
-void C_DisplayVCAInfo::drawMark(const DisplayMark& mark) {
-  const uint32_t colour = mark.blinkCount % 2 != 0 ? mark.colour : kMarkDark;
-  const Gdiplus::Pen pen{Gdiplus::Color(colour), kThinPen};
-  const int32_t x = mark.box.X;
-  const int32_t y = mark.box.Y;
-  const int32_t w = mark.box.Width;
-  const int32_t h = mark.box.Height;
-  Gdiplus::Graphics& g = *graphics_;
-  (void)g.DrawLine(&pen, x, y, x + w / 4, y);
-  (void)g.DrawLine(&pen, x, y, x, y + h / 4);
-  (void)g.DrawLine(&pen, x + 3 * w / 4, y, x + w, y);
-  (void)g.DrawLine(&pen, x + w, y, x + w, y + h / 4);
-  (void)g.DrawLine(&pen, x, y + h, x + w / 4, y + h);
-  (void)g.DrawLine(&pen, x, y + 3 * h / 4, x, y + h);
-  (void)g.DrawLine(&pen, x + 3 * w / 4, y + h, x + w, y + h);
-  (void)g.DrawLine(&pen, x + w, y + 3 * h / 4, x + w, y + h);
-  const Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
-  Gdiplus::StringFormat format;
-  (void)format.SetAlignment(Gdiplus::StringAlignmentFar);
-  (void)g.DrawString(mark.glyph, -1, &labelFont(),
-                     Gdiplus::PointF(static_cast<float>(x + w - 1), static_cast<float>(y + h - 9)), &format, &brush);
-}
-
-// --- scene-graph drawing ---
-
-void C_DisplayVCAInfo::paintSceneGraph() {
-  if (frame_ == nullptr || surface_ == nullptr || builder_ == nullptr) return;
-  SGBuilderProxy& b = *builder_;
-  b.beginGroup();
-  if ((featureMask_ & kFeatureGrid) != 0 && mapShown_) {
-    const Gdiplus::Rect view(0, 0, surface_->viewWidth(), surface_->viewHeight());
-    grid_.paintSceneGraph(&view, builder_);
-  }
-  const uint32_t options = surface_->displayOptions();
-  if ((options & DisplayOption::kDashes) != 0) {
-    sceneDashes(statusBox_, shownStatus_, kStatusDashes);
-    sceneDashes(alarmBox_, frame_->alarmBits, kAlarmDashes);
-  }
-  if ((options & DisplayOption::kTrails) != 0) {
-    const SG::SceneRef style = b.strokeWidth(0.3f, b.strokeColour(kTrailColour, SG::SceneRef()));
-    for (const auto& entry : trails_) {
-      const std::vector<Gdiplus::PointF>& points = entry.second.points;
-      for (size_t k = 1; k < points.size(); ++k) {
-        if (points[k] == points[k - 1]) continue;
-        const SG::SceneRef node =
-            b.line(pt(points[k - 1].X, points[k - 1].Y), pt(points[k].X, points[k].Y), style);
-        b.addNode(node);
-      }
-    }
-  }
-  const uint32_t count = objectCount();
-  for (uint32_t i = 0; i < count; ++i) {
-    const ObjectRecord& object = frame_->objects[i];
-    const ObjectShape& shape = object.shape;
-    if (shape.valid == 0) continue;
-    const float x0 = static_cast<float>(shape.x0) * xScale_;
-    const float y0 = static_cast<float>(shape.y0) * yScale_;
-    const float x1 = static_cast<float>(shape.x1) * xScale_;
-    const float y1 = static_cast<float>(shape.y1) * yScale_;
-    if ((featureMask_ & kFeatureBoxes) != 0 && (options & DisplayOption::kBoxes) != 0 && x0 != x1 && y0 != y1) {
-      const SG::Point box[5] = {pt(x0, y0), pt(x1, y0), pt(x1, y1), pt(x0, y1), pt(x0, y0)};
-      const SG::SceneRef style = b.strokeWidth(0.5f, b.strokeColour(kBoxColour, SG::SceneRef()));
-      const SG::SceneRef node = b.polyline(box, box + 5, style);
-      b.addNode(node);
-    }
-    if ((featureMask_ & kFeatureOutlines) != 0 && (options & DisplayOption::kOutlines) != 0) {
-      sceneOutline(shape, objectColour(object));
-    }
-  }
-  if ((options & (DisplayOption::kOutlines | DisplayOption::kBoxes)) != 0) {
-    marks_.removeIf([this](const DisplayMark& mark) { return !sceneMark(mark); });
-  }
-  const SG::SceneRef group = b.endGroup();
-  const Time64 from = frameTime_;
-  const Time64 to(frameTime_.value + kSceneWindow);
-  const SG::SceneRef timed = b.visibleDuring(from, to, group);
-  b.addNode(timed);
-}
-
-void C_DisplayVCAInfo::sceneDashes(const Gdiplus::Rect& box, uint32_t value, int count) {
-  if (box.Height == 0) return;
-  SGBuilderProxy& b = *builder_;
+void C_DisplayVCAInfo::drawDashes(PlanePainter& painter, const Gdiplus::Rect& box, uint32_t value, int count) {
+  // A row not laid out yet has no height and nothing to show.
+  if (box.Height == 0 || !painter.meets(box.X, box.Y, box.X + box.Width, box.Y + box.Height)) return;
+  const DisplayLook& look = lookOf(painter);
   const float y0 = static_cast<float>(box.Y);
   const float y1 = static_cast<float>(box.Y + box.Height);
-  const SG::SceneRef redLine =
-      b.line(pt(0.0f, y0), pt(0.0f, y1), b.strokeWidth(0.5f, b.strokeColour(kRed, SG::SceneRef())));
-  const SG::SceneRef greenLine =
-      b.line(pt(0.0f, y0), pt(0.0f, y1), b.strokeWidth(0.5f, b.strokeColour(kGreen, SG::SceneRef())));
+  painter.stroke(kRed, look.widths.dash);
+  const int red = painter.lineStamp(0.0f, y0, 0.0f, y1);
+  painter.stroke(kGreen, look.widths.dash);
+  const int green = painter.lineStamp(0.0f, y0, 0.0f, y1);
   for (int i = 0; i < count; ++i) {
-    const float x = static_cast<float>(box.X + box.Width - 2 * i);
-    const SG::SceneRef node = b.translate(pt(x, 0.0f), ((value >> i) & 1u) != 0 ? redLine : greenLine);
-    b.addNode(node);
+    painter.place(((value >> i) & 1u) != 0 ? red : green, static_cast<float>(box.X + box.Width - 2 * i), 0.0f);
   }
 }
 
-void C_DisplayVCAInfo::sceneOutline(const ObjectShape& shape, uint32_t colour) {
+void C_DisplayVCAInfo::drawBox(PlanePainter& painter, const ObjectShape& shape, uint32_t colour) {
+  const DisplayLook& look = lookOf(painter);
+  const Units units(look.wholeUnits);
+  const float x0 = units.scaled(shape.x0, xScale_);
+  const float y0 = units.scaled(shape.y0, yScale_);
+  const float x1 = units.scaled(shape.x1, xScale_);
+  const float y1 = units.scaled(shape.y1, yScale_);
+  if (look.joins.boxes) {
+    // A flat box makes no closed polyline.
+    if (x0 == x1 || y0 == y1) return;
+    painter.stroke(colour, look.widths.box);
+    const Gdiplus::PointF corners[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    painter.polyline(corners, 5);
+    return;
+  }
+  painter.stroke(colour, look.widths.box);
+  painter.line(x0, y0, x1, y0);
+  painter.line(x0, y0, x0, y1);
+  painter.line(x1, y0, x1, y1);
+  painter.line(x0, y1, x1, y1);
+}
+
+void C_DisplayVCAInfo::drawOutline(PlanePainter& painter, const ObjectShape& shape, uint32_t colour) {
+  const DisplayLook& look = lookOf(painter);
+  const Units units(look.wholeUnits);
   int32_t x = shape.chainStartX;
   int32_t y = shape.chainStartY;
   size_t n = 0;
-  outlinePoints_[n++] = pt(static_cast<float>(x) * xScale_, static_cast<float>(y) * yScale_);
+  outlinePoints_[n++] = Gdiplus::PointF(units.scaled(x, xScale_), units.scaled(y, yScale_));
   const uint32_t count = chainCount(shape);
   for (uint32_t i = 0; i < count && n < kOutlinePoints; ++i) {
     const uint32_t code = chainCode(shape, i);
     x += kStepX[code];
     y += kStepY[code];
-    outlinePoints_[n++] = pt(static_cast<float>(x) * xScale_, static_cast<float>(y) * yScale_);
+    outlinePoints_[n++] = Gdiplus::PointF(units.scaled(x, xScale_), units.scaled(y, yScale_));
   }
   if (n < 2) return;
-  SGBuilderProxy& b = *builder_;
-  const SG::SceneRef style = b.strokeWidth(0.5f, b.strokeColour(colour, SG::SceneRef()));
-  const SG::SceneRef node = b.polyline(outlinePoints_, outlinePoints_ + n, style);
-  b.addNode(node);
+  painter.stroke(colour, look.widths.outline);
+  painter.path(outlinePoints_, n, look.joins.outlines);
 }
 
-bool C_DisplayVCAInfo::sceneMark(const DisplayMark& mark) {
-  const float x = static_cast<float>(mark.box.X);
-  const float y = static_cast<float>(mark.box.Y);
-  const float w = static_cast<float>(mark.box.Width);
-  const float h = static_cast<float>(mark.box.Height);
-  if (w == 0.0f || h == 0.0f || mark.blinkCount <= 0) return false;
-  SGBuilderProxy& b = *builder_;
-  const SG::Point corners[4][3] = {
-      {pt(x + w / 4, y), pt(x, y), pt(x, y + h / 4)},
-      {pt(x + 3 * w / 4, y), pt(x + w, y), pt(x + w, y + h / 4)},
-      {pt(x + w / 4, y + h), pt(x, y + h), pt(x, y + 3 * h / 4)},
-      {pt(x + 3 * w / 4, y + h), pt(x + w, y + h), pt(x + w, y + 3 * h / 4)},
-  };
+bool C_DisplayVCAInfo::drawMark(PlanePainter& painter, const DisplayMark& mark) {
+  if (!painter.retained()) {
+    // Painted as it is now, in the colour of its current blink.
+    drawBrackets(painter, mark, mark.blinkCount % 2 != 0 ? mark.colour : kMarkDark);
+    return true;
+  }
+  // A scene gets one copy for each of the mark's one-second windows still
+  // ahead of the frame time (from the newest, k = blinkCount, down to 1),
+  // each visible during its window only: the host blinks it.
+  if (mark.box.Width == 0 || mark.box.Height == 0 || mark.blinkCount <= 0) return false;
   const uint64_t n = static_cast<uint64_t>(mark.blinkCount);
   bool used = false;
   uint64_t t = mark.start.value;
   for (uint64_t k = n; k >= 1; --k, t += kBlinkWindow) {
-    const Time64 from(t);
-    const Time64 to(t + kBlinkWindow);
-    if (to.value - frameTime_.value > n * kBlinkWindow) continue;
+    // Unsigned: a window that ended before the frame time wraps far ahead.
+    if (t + kBlinkWindow - frameTime_.value > n * kBlinkWindow) continue;
     used = true;
-    const uint32_t colour = k % 2 != 0 ? mark.colour : kMarkDark;
-    const SG::SceneRef style = b.strokeWidth(0.3f, b.strokeColour(colour, SG::SceneRef()));
-    for (const auto& corner : corners) {
-      const SG::SceneRef line = b.polyline(corner, corner + 3, style);
-      const SG::SceneRef timed = b.visibleDuring(from, to, line);
-      b.addNode(timed);
-    }
-    if (mark.glyph[0] != 0) {
-      const SG::SceneRef textStyle = b.fontSize(6.0f, b.strokeColour(mark.colour, SG::SceneRef()));
-      const SG::SceneRef text = b.text(mark.glyph, textStyle);
-      const SG::SceneRef placed = b.translate(pt(x + w - 3, y + h - 9), text);
-      const SG::SceneRef timed = b.visibleDuring(from, to, placed);
-      b.addNode(timed);
-    }
+    painter.setWindow(Time64(t), Time64(t + kBlinkWindow));
+    drawBrackets(painter, mark, k % 2 != 0 ? mark.colour : kMarkDark);
   }
+  painter.clearWindow();
   return used;
+}
+
+void C_DisplayVCAInfo::drawBrackets(PlanePainter& painter, const DisplayMark& mark, uint32_t colour) {
+  const DisplayLook& look = lookOf(painter);
+  const Units units(look.wholeUnits);
+  const Gdiplus::Rect& b = mark.box;
+  const float left = units.quarters(b.X, b.Width, 0);
+  const float innerLeft = units.quarters(b.X, b.Width, 1);
+  const float innerRight = units.quarters(b.X, b.Width, 3);
+  const float right = units.quarters(b.X, b.Width, 4);
+  const float top = units.quarters(b.Y, b.Height, 0);
+  const float innerTop = units.quarters(b.Y, b.Height, 1);
+  const float innerBottom = units.quarters(b.Y, b.Height, 3);
+  const float bottom = units.quarters(b.Y, b.Height, 4);
+  // Each corner: the end of its horizontal arm, the corner, the end of its
+  // vertical arm; top-left, top-right, bottom-left, bottom-right.
+  const Gdiplus::PointF corners[4][3] = {
+      {{innerLeft, top}, {left, top}, {left, innerTop}},
+      {{innerRight, top}, {right, top}, {right, innerTop}},
+      {{innerLeft, bottom}, {left, bottom}, {left, innerBottom}},
+      {{innerRight, bottom}, {right, bottom}, {right, innerBottom}},
+  };
+  painter.stroke(colour, look.widths.mark);
+  for (int k = 0; k < 4; ++k) {
+    const Gdiplus::PointF* corner = corners[k];
+    if (look.joins.brackets) {
+      painter.polyline(corner, 3);
+      continue;
+    }
+    // Arms stroked on their own run left to right and top to bottom: where
+    // a stroke starts shows at its ends, so the direction stays fixed.
+    const Gdiplus::PointF& from = k % 2 == 0 ? corner[1] : corner[0];
+    const Gdiplus::PointF& to = k % 2 == 0 ? corner[0] : corner[1];
+    painter.line(from.X, from.Y, to.X, to.Y);
+    const Gdiplus::PointF& down = k < 2 ? corner[1] : corner[2];
+    const Gdiplus::PointF& end = k < 2 ? corner[2] : corner[1];
+    painter.line(down.X, down.Y, end.X, end.Y);
+  }
+  painter.text(mark.glyph, units.beyond(b.X, b.Width, -look.glyphInset), units.beyond(b.Y, b.Height, -9),
+               look.glyphBlinks ? colour : mark.colour);
 }
 
 }  // namespace ZelmovPlus

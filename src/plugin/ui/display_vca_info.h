@@ -16,6 +16,7 @@
 #include "plugin/metadata_decoder.h"
 #include "plugin/ui/cell_grid.h"
 #include "plugin/ui/graphic_canvas.h"
+#include "plugin/ui/plane_painter.h"
 #include "plugin/ui/sg_builder_proxy.h"
 #include "zelmov/time64.h"
 
@@ -180,15 +181,15 @@ class C_DisplayVCAInfo : public GraphicPlane {
   [[nodiscard]] Gdiplus::Rect scaledBox(const ObjectShape& shape) const;
   [[nodiscard]] uint32_t objectCount() const;
 
-  void drawDashes(const Gdiplus::Rect& box, uint32_t value, int count, const Gdiplus::Rect& clip);
-  void drawBox(const ObjectShape& shape, uint32_t colour);
-  void drawOutline(const ObjectShape& shape, uint32_t colour);
-  void drawMark(const DisplayMark& mark);
-
-  void sceneDashes(const Gdiplus::Rect& box, uint32_t value, int count);
-  void sceneOutline(const ObjectShape& shape, uint32_t colour);
-  // Adds the mark's live windows to the open group; false when none is live.
-  bool sceneMark(const DisplayMark& mark);
+  // Everything the plane shows of what meets clip (view pixels), in order:
+  // grid, dashes, trails, object boxes and outlines, marks.
+  void draw(PlanePainter& painter, const Gdiplus::Rect& clip);
+  void drawDashes(PlanePainter& painter, const Gdiplus::Rect& box, uint32_t value, int count);
+  void drawBox(PlanePainter& painter, const ObjectShape& shape, uint32_t colour);
+  void drawOutline(PlanePainter& painter, const ObjectShape& shape, uint32_t colour);
+  // False when nothing of the mark shows any more (a scene then drops it).
+  bool drawMark(PlanePainter& painter, const DisplayMark& mark);
+  void drawBrackets(PlanePainter& painter, const DisplayMark& mark, uint32_t colour);
 
   DecodedFrame* frame_ = nullptr;
   CellGrid grid_;
@@ -209,7 +210,7 @@ class C_DisplayVCAInfo : public GraphicPlane {
   // Whether the last update saw a valid map: paint shows the grid after it
   // even when the own decision has marked the map used in the meantime.
   bool mapShown_ = false;
-  SG::Point outlinePoints_[kOutlinePoints] = {};
+  Gdiplus::PointF outlinePoints_[kOutlinePoints] = {};
 };
 
 // Outline colour of an object shape by its value-present, cross and alarm flags.
