@@ -58,15 +58,9 @@ enum class Part { kOne, kTwo };
 
 // The first tag `id` of a part's list.
 bool findTag(const uint8_t* part, uint16_t id, TagSpan* found) {
-  TagWalk walk(part, kPartSize);
-  TagSpan tag;
-  while (walk.next(tag)) {
-    if (tag.id == id) {
-      *found = tag;
-      return true;
-    }
-  }
-  return false;
+  const tag_list::detail::FoundTag first = tag_list::detail::findTag(part, kPartSize, id);
+  if (first.present) *found = first.tag;
+  return first.present;
 }
 
 // The first rule for `tag` among `count` rules; null when there is none.

@@ -58,24 +58,11 @@ constexpr uint32_t kTag9MaxPayload = 6;
 constexpr uint32_t kLargeArea =
     kShortHeader + std::max({kTag18MaxPayload, kTag8MaxPayload, kTag36MaxPayload, kTag9MaxPayload});
 
-// The last tag of an id, with a decoder standing on it.
-struct Found {
-  bool present = false;
-  TagSpan tag;
-  C_VCAConfigDecoder at;
-};
+using Found = detail::FoundTag;
 
+// The last tag of an id, with a decoder standing on it.
 Found findLast(const unsigned char* part, uint32_t size, uint16_t id) {
-  Found found;
-  TagWalk walk(part, size);
-  TagSpan tag;
-  while (walk.next(tag)) {
-    if (tag.id != id) continue;
-    found.present = true;
-    found.tag = tag;
-    found.at = walk.decoder();
-  }
-  return found;
+  return detail::findTag(part, size, id, detail::Occurrence::last);
 }
 
 // A tag built in a work area.

@@ -70,6 +70,34 @@ class TagWalk {
   bool done_ = false;
 };
 
+// A tag of one id found in a list, with a decoder standing on it for the
+// typed readers (it reads the part's bytes, so it is used before the part
+// changes).
+struct FoundTag {
+  bool present = false;
+  TagSpan tag;
+  C_VCAConfigDecoder at;
+};
+
+enum class Occurrence { first, last };
+
+// The first or the last tag `id` of the list; `present` false when the list
+// holds none.
+[[nodiscard]] inline FoundTag findTag(const unsigned char* part, uint32_t size, uint16_t id,
+                                      Occurrence which = Occurrence::first) {
+  FoundTag found;
+  TagWalk walk(part, size);
+  TagSpan tag;
+  while (walk.next(tag)) {
+    if (tag.id != id) continue;
+    found.present = true;
+    found.tag = tag;
+    found.at = walk.decoder();
+    if (which == Occurrence::first) break;
+  }
+  return found;
+}
+
 // Walks to the end; the offset behind the last tag, 0 without a list.
 [[nodiscard]] inline uint32_t walkToEnd(const unsigned char* part, uint32_t size) {
   TagWalk walk(part, size);
