@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool attachLate = (drawing & 0x40) != 0;
 
   const uint32_t algorithm = kAlgorithms[(choice >> 1) & 3];
-  if (algorithm != plugin.currentAlgorithmId()) ZelmovPlus::PluginTestAccess::setAlgorithm(plugin, algorithm);
+  if (algorithm != PluginTestAccess::currentAlgorithmId(plugin)) PluginTestAccess::setAlgorithm(plugin, algorithm);
   if (!attachLate) plugin.attach(host.window(), &bitmap, withSource ? &source : nullptr);
   plugin.setMode(1, (choice & 1) != 0 ? flags | ZelmovPlus::ModeFlag::kOwnDecision : flags, layer);
   if (attachLate) plugin.attach(host.window(), &bitmap, withSource ? &source : nullptr);

@@ -89,7 +89,7 @@ std::u16string textOf(const uint8_t* bytes, size_t n) {
 // outside it the cells as they were before the events (the defaults set all
 // 45 x 35).
 void checkConfig(const ZelmovPlus::Plugin& plugin, const BlockConfig& before) {
-  const BlockConfig& block = plugin.blockConfig();
+  const BlockConfig& block = PluginTestAccess::blockConfig(plugin);
   if (block.columns != before.columns || block.rows != before.rows) std::abort();
   if (block.columns < 0 || block.columns > kMaxColumns || block.rows < 0 || block.rows > kMaxRows) std::abort();
   for (int r = 0; r < kMaxRows; ++r) {
@@ -119,14 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZelmovPlus::Plugin& plugin = reused.rebuild();
   const uint8_t setup = data[0];
   const uint32_t algorithm = kAlgorithms[setup & 3];
-  if (algorithm != plugin.currentAlgorithmId()) ZelmovPlus::PluginTestAccess::setAlgorithm(plugin, algorithm);
+  if (algorithm != PluginTestAccess::currentAlgorithmId(plugin)) PluginTestAccess::setAlgorithm(plugin, algorithm);
   const Size image = kImages[(setup >> 2) & 3];
   plugin.attach(host.window(), &host.newBitmap(image.width, image.height), nullptr);
   if ((setup & 0x10) != 0) (void)plugin.setOption("configMode", "true");
   // Display and editor planes shown, pointer input on.
   plugin.setMode(1, 0xFF01 | ZelmovPlus::ModeFlag::kEditing, 0);
   (void)host.pump(plugin);
-  const BlockConfig before = plugin.blockConfig();
+  const BlockConfig before = PluginTestAccess::blockConfig(plugin);
 
   for (size_t pos = 1; size - pos >= kEventSize; pos += kEventSize) {
     const uint8_t* e = data + pos;

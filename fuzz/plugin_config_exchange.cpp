@@ -31,7 +31,7 @@ constexpr int kAnswerSize = 6152;
 bool selectsFirst(uint32_t id) { return vca_version::format(id) == 0x06; }
 
 void checkConfig(const ZelmovPlus::Plugin& plugin) {
-  const BlockConfig& block = plugin.blockConfig();
+  const BlockConfig& block = PluginTestAccess::blockConfig(plugin);
   if (block.columns < 0 || block.columns > kMaxColumns || block.rows < 0 || block.rows > kMaxRows) std::abort();
 }
 
@@ -69,7 +69,7 @@ int exchange(ZelmovPlus::Plugin* plugin, const uint8_t* data, size_t size) {
     std::vector<uint8_t> first(answer.get(), answer.get() + answerLength);
     const C_VCASplitConfig split(first.data(), answerLength);
     const bool blockAnswer = answerId == 2 && byte_order::loadBE32(first.data()) == 0x7A510003;
-    const bool sameVersion = blockAnswer || split.getVersion() == plugin->currentAlgorithmId();
+    const bool sameVersion = blockAnswer || split.getVersion() == PluginTestAccess::currentAlgorithmId(*plugin);
     ReusedPlugin::snapshot(*plugin, &state);
     const int again = plugin->setConfiguration(answerId, first.data(), answerLength);
     if (again != 0 && (sameVersion || again != -1)) std::abort();

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t choice = data[5];
   // A fresh object has selected the first one already.
   const uint32_t algorithm = kAlgorithms[(choice >> 1) & 3];
-  if (algorithm != plugin->currentAlgorithmId()) ZelmovPlus::PluginTestAccess::setAlgorithm(*plugin, algorithm);
+  if (algorithm != PluginTestAccess::currentAlgorithmId(*plugin)) PluginTestAccess::setAlgorithm(*plugin, algorithm);
   plugin->setMode(1, flags, layer);
   int alarms = 0;
   if ((choice & 1) != 0) plugin->setAlarmCallback(countAlarm, &alarms);
@@ -60,12 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pos += length;
     time += 3600;
     plugin->processVcaData(Time64(time), payload.get(), static_cast<int>(length), rtp.get());
-    const auto& map = plugin->decodedFrame().motionMap;
+    const auto& map = PluginTestAccess::decodedFrame(*plugin).motionMap;
     if (map.columns < 0 || map.columns > ZelmovPlus::kMapColumns || map.rows < 0 ||
         map.rows > ZelmovPlus::kMapRows) {
       std::abort();
     }
-    if (plugin->decodedFrame().objectCount > static_cast<uint32_t>(ZelmovPlus::kMaxObjects)) std::abort();
+    const uint32_t objects = PluginTestAccess::decodedFrame(*plugin).objectCount;
+    if (objects > static_cast<uint32_t>(ZelmovPlus::kMaxObjects)) std::abort();
   }
   return 0;
 }

@@ -9,8 +9,8 @@
 // (the intake's decoder, detector and display) take a fresh object each time
 // (rebuild).
 //
-// This header also gives the targets their one way into the object's private
-// steps, PluginTestAccess.
+// The targets reach the object's state and private steps through
+// PluginTestAccess (tests/support/plugin_access.h).
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -18,34 +18,9 @@
 #include <type_traits>
 
 #include "plugin/plugin.h"
+#include "support/plugin_access.h"
 
-namespace ZelmovPlus {
-struct PluginTestAccess {
-  // The algorithm with its default configuration, without a blob.
-  static void setAlgorithm(Plugin& plugin, uint32_t id) {
-    lock::ScopedLock guard(plugin.pluginLock());
-    (void)plugin.setAlgorithm(id, nullptr, 0);
-  }
-  // The given configuration records, handed on as setAlgorithm hands on
-  // what it selected: detector, editor, decoded frame and view size.
-  static void putConfiguration(Plugin& plugin, const BlockConfig& block, const MotionConfig& motion,
-                               const settings_packets::StoredSettingsList& stored, uint32_t algorithm,
-                               bool configMode) {
-    lock::ScopedLock guard(plugin.pluginLock());
-    // Byte for byte, padding too, so that the records compare equal to the
-    // ones they were taken from.
-    std::memcpy(static_cast<void*>(&plugin.blockConfig_), &block, sizeof block);
-    std::memcpy(static_cast<void*>(&plugin.motionConfig_), &motion, sizeof motion);
-    std::memcpy(static_cast<void*>(&plugin.storedSettings_), &stored, sizeof stored);
-    plugin.currentAlgorithmId_ = algorithm;
-    plugin.configMode_ = configMode;
-    plugin.handOverToDetector();
-    plugin.editor_.setConfig(&plugin.blockConfig_);
-    plugin.startDecodedFrame();
-    plugin.sizeSurfaceFromConfig();
-  }
-};
-}  // namespace ZelmovPlus
+using ZelmovPlus::PluginTestAccess;
 
 class ReusedPlugin {
  public:
@@ -95,11 +70,11 @@ class ReusedPlugin {
   static void snapshot(const ZelmovPlus::Plugin& plugin, State* out) {
     static_assert(std::is_trivially_copyable_v<BlockConfig> && std::is_trivially_copyable_v<MotionConfig> &&
                   std::is_trivially_copyable_v<settings_packets::StoredSettingsList>);
-    std::memcpy(out->block, &plugin.blockConfig(), sizeof(BlockConfig));
-    std::memcpy(out->motion, &plugin.motionConfig(), sizeof(MotionConfig));
-    std::memcpy(out->stored, &plugin.storedSettings(), sizeof(settings_packets::StoredSettingsList));
-    out->algorithm = plugin.currentAlgorithmId();
-    out->configMode = plugin.configMode() ? 1 : 0;
+    std::memcpy(out->block, &PluginTestAccess::blockConfig(plugin), sizeof(BlockConfig));
+    std::memcpy(out->motion, &PluginTestAccess::motionConfig(plugin), sizeof(MotionConfig));
+    std::memcpy(out->stored, &PluginTestAccess::storedSettings(plugin), sizeof(settings_packets::StoredSettingsList));
+    out->algorithm = PluginTestAccess::currentAlgorithmId(plugin);
+    out->configMode = PluginTestAccess::configMode(plugin) ? 1 : 0;
   }
   // Whether the configuration state differs from `before` (taken with snapshot).
   static bool changed(const ZelmovPlus::Plugin& plugin, const State& before) {
@@ -114,9 +89,9 @@ class ReusedPlugin {
   void build() {
     plugin_ = new (storage_) ZelmovPlus::Plugin(nullptr, nullptr, noRepaint, nullptr, nullptr);
     snapshot(*plugin_, &fresh_);
-    std::memcpy(static_cast<void*>(&freshBlock_), &plugin_->blockConfig(), sizeof freshBlock_);
-    std::memcpy(static_cast<void*>(&freshMotion_), &plugin_->motionConfig(), sizeof freshMotion_);
-    std::memcpy(static_cast<void*>(&freshStored_), &plugin_->storedSettings(), sizeof freshStored_);
+    std::memcpy(static_cast<void*>(&freshBlock_), &PluginTestAccess::blockConfig(*plugin_), sizeof freshBlock_);
+    std::memcpy(static_cast<void*>(&freshMotion_), &PluginTestAccess::motionConfig(*plugin_), sizeof freshMotion_);
+    std::memcpy(static_cast<void*>(&freshStored_), &PluginTestAccess::storedSettings(*plugin_), sizeof freshStored_);
   }
 
   alignas(ZelmovPlus::Plugin) unsigned char storage_[sizeof(ZelmovPlus::Plugin)];

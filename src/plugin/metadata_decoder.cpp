@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "foundation/byte_order.h"
 
@@ -265,7 +266,7 @@ uint8_t reverseBits(uint8_t b) {
 
 // --- C_VCD_TagPacket -------------------------------------------------------
 
-C_VCD_TagPacket::~C_VCD_TagPacket() { delete[] buffer_; }
+C_VCD_TagPacket::~C_VCD_TagPacket() = default;
 
 int C_VCD_TagPacket::append(bool continuation, bool more, const C_DecodeBitstream& piece) {
   if (continuation) {
@@ -289,21 +290,20 @@ int C_VCD_TagPacket::append(bool continuation, bool more, const C_DecodeBitstrea
   if (n > capacity_ - length_) {
     const uint32_t missing = length_ + n - capacity_;
     const uint32_t grown = capacity_ + (missing + kGrowStep - 1) / kGrowStep * kGrowStep;
-    uint8_t* fresh = new (std::nothrow) uint8_t[grown];
+    std::unique_ptr<uint8_t[]> fresh(new (std::nothrow) uint8_t[grown]);
     if (fresh == nullptr) return -1;
-    if (length_ != 0) std::memcpy(fresh, buffer_, length_);
-    delete[] buffer_;
-    buffer_ = fresh;
+    if (length_ != 0) std::memcpy(fresh.get(), buffer_.get(), length_);
+    buffer_ = std::move(fresh);
     capacity_ = grown;
   }
-  std::memcpy(buffer_ + length_, rest.data(), n);
+  std::memcpy(buffer_.get() + length_, rest.data(), n);
   length_ += n;
   return 0;
 }
 
 int C_VCD_TagPacket::take(C_DecodeBitstream& out) {
   if (!complete_) return -1;
-  out = C_DecodeBitstream(buffer_, length_);
+  out = C_DecodeBitstream(buffer_.get(), length_);
   length_ = 0;
   return 0;
 }

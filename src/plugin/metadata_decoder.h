@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "plugin/block_config.h"
 
@@ -109,7 +110,7 @@ class C_VCD_TagPacket {
   [[nodiscard]] bool complete() const { return complete_; }
 
  private:
-  uint8_t* buffer_ = nullptr;
+  std::unique_ptr<uint8_t[]> buffer_;
   uint32_t capacity_ = 0;
   uint32_t length_ = 0;
   bool complete_ = true;

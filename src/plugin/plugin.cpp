@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "foundation/registry_settings.h"
 #include "platform/win_time.h"
@@ -43,23 +45,16 @@ Plugin::Plugin(const char* folder, const char* language, RepaintCallback repaint
                SG::Factory* factory)
     : surface_(repaint, context), searchPlugin_(repaint == nullptr) {
   lock::ScopedLock guard(&lock_);
-  searchLayer_ = -1;
-  propertyPanel_ = nullptr;
   // Null when no memory is left: conversions then fail and "canConvertFrom"
   // lists the current id alone.
-  versionManager_ = createVCAConfigVersionManager();
+  versionManager_.reset(createVCAConfigVersionManager());
   (void)setAlgorithm(kInitialAlgorithm, nullptr, 0);
   // Null texts from the host are empty ones: without a folder nothing is searched.
   helpLocator_.locate(cstring(folder != nullptr ? folder : "", folder != nullptr ? std::strlen(folder) : 0U),
                       cstring(language != nullptr ? language : "", language != nullptr ? std::strlen(language) : 0U),
                       cstring(plugin_texts::kModuleName, sizeof plugin_texts::kModuleName - 1),
                       cstring(plugin_texts::kHelpTopicFolder, sizeof plugin_texts::kHelpTopicFolder - 1));
-  settingsCallback_ = nullptr;
   openLog();
-  alarmCallback_ = nullptr;
-  alarmStart_ = Time64(0);
-  lastTime_ = Time64(0);
-  lastAlarmState_ = 0;
   // Planes release it around their popup menu and settings dialog.
   surface_.setPluginLock(&lock_);
   displayPlane_ = &display_;
@@ -70,29 +65,24 @@ Plugin::Plugin(const char* folder, const char* language, RepaintCallback repaint
 
 Plugin::~Plugin() {
   detector_.reset();
-  delete versionManager_;
-  versionManager_ = nullptr;
-  // The proxy hands the host's builder back to the factory.
+  versionManager_.reset();
+  // The proxy hands the host's builder back to the factory, once the surface
+  // and the editor no longer draw through it.
   surface_.setBuilder(nullptr);
   editor_.setBuilder(nullptr);
-  delete builder_;
-  builder_ = nullptr;
+  builder_.reset();
   factory_ = nullptr;
 }
 
 void Plugin::connectBuilder(SG::Factory* factory) {
-  builder_ = nullptr;
   if (factory == nullptr) return;
   factory_ = factory;
-  auto* proxy = new (std::nothrow) SGBuilderProxy;
-  if (proxy == nullptr || !proxy->connect(factory)) {
-    delete proxy;
-    return;
-  }
-  builder_ = proxy;
-  display_.setBuilder(builder_);
-  editor_.setBuilder(builder_);
-  surface_.setBuilder(builder_);
+  std::unique_ptr<SGBuilderProxy> proxy(new (std::nothrow) SGBuilderProxy);
+  if (proxy == nullptr || !proxy->connect(factory)) return;
+  builder_ = std::move(proxy);
+  display_.setBuilder(builder_.get());
+  editor_.setBuilder(builder_.get());
+  surface_.setBuilder(builder_.get());
 }
 
 void Plugin::editorChanged(void* context, BlockConfig* /*config*/) {

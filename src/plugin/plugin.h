@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "foundation/lock.h"
 #include "foundation/plugin_log.h"
@@ -99,29 +100,6 @@ class Plugin final : public VcaUiPluginBase {
   // settings list when its bytes no longer match the block configuration.
   // Takes the (recursive) lock again.
   void onEditorChanged();
-  // Replaces the version manager (owned; the previous one is destroyed; null
-  // leaves none). Under the lock.
-  void setVersionManager(C_VCAConfigVersionManager* manager);
-  [[nodiscard]] bool configMode() const { return configMode_; }
-  [[nodiscard]] HWND propertyPanel() const { return propertyPanel_; }
-  [[nodiscard]] const settings_packets::StoredSettingsList& storedSettings() const { return storedSettings_; }
-  // The help file's path found at construction; empty when none was found.
-  [[nodiscard]] const WCHAR* helpFilePath() const { return helpLocator_.path().c_str(); }
-  [[nodiscard]] const HelpLocator& helpLocator() const { return helpLocator_; }
-
-  // State read by tests and by the plug-in's own parts.
-  [[nodiscard]] int displayMode() const { return displayMode_; }
-  [[nodiscard]] uint32_t modeFlags() const { return modeFlags_; }
-  [[nodiscard]] int editorMode() const { return editorMode_; }
-  [[nodiscard]] int searchLayer() const { return searchLayer_; }
-  [[nodiscard]] bool isSearchPlugin() const { return searchPlugin_; }
-  [[nodiscard]] lock::MutexI* pluginLock() { return &lock_; }
-  [[nodiscard]] const BlockConfig& blockConfig() const { return blockConfig_; }
-  [[nodiscard]] uint32_t currentAlgorithmId() const { return currentAlgorithmId_; }
-  [[nodiscard]] const MotionConfig& motionConfig() const { return motionConfig_; }
-  [[nodiscard]] C_VCAConfigVersionManager* versionManager() const { return versionManager_; }
-  // The log file's path built at construction ("" without a log folder).
-  [[nodiscard]] const char* logFileName() const { return logFileName_; }
 
   // One plug-in log line: the parts as given (LogHex for hexadecimal numbers),
   // then a line end; written only when the log is open and its level holds
@@ -137,34 +115,24 @@ class Plugin final : public VcaUiPluginBase {
   // Metadata intake (plugin_intake.cpp). Under the lock, including the alarm
   // callback. A null RTP header counts as a gap (continuity unknown).
   void processVcaData(Time64 time, const uint8_t* data, int length, const uint8_t* rtpHeader) override;
+
+ private:
+  // The tests' one way in: state for reading, the seams below and the private
+  // steps (tests/support/plugin_access.h).
+  friend struct PluginTestAccess;
+
   // True when the current algorithm id is below 0x7A510005 or the frame's
   // image size equals the block configuration's.
   [[nodiscard]] bool frameFitsConfiguration() const;
-
-  [[nodiscard]] const DecodedFrame& decodedFrame() const { return frame_; }
-  [[nodiscard]] const MotionMetadataDecoder& metadataDecoder() const { return decoder_; }
-  [[nodiscard]] const MotionBlockDetector& detector() const { return detector_; }
-  [[nodiscard]] int lastMapColumns() const { return lastMapColumns_; }
-  [[nodiscard]] int lastMapRows() const { return lastMapRows_; }
-  [[nodiscard]] uint16_t lastSequenceNumber() const { return lastSequence_; }
-  [[nodiscard]] Time64 lastTime() const { return lastTime_; }
-
-  [[nodiscard]] const GraphicCanvas& surface() const { return surface_; }
-  [[nodiscard]] GraphicCanvas& surface() { return surface_; }
-  // The proxy over the host's builder, null when drawing with GDI+.
-  [[nodiscard]] SGBuilderProxy* builderProxy() const { return builder_; }
-  [[nodiscard]] const BlockEditor& blockEditor() const { return editor_; }
-  [[nodiscard]] const C_DisplayVCAInfo& displayPlane() const { return display_; }
+  // The help file's path found at construction; empty when none was found.
+  [[nodiscard]] const WCHAR* helpFilePath() const { return helpLocator_.path().c_str(); }
   // The planes setMode puts into surface slot 0 (display) and slot 1
-  // (editor); their owners set them, null leaves a slot empty. Places them
-  // at once as the current mode flags say. Under the lock.
+  // (editor); null leaves a slot empty. Places them at once as the current
+  // mode flags say. Under the lock.
   void setPlanes(GraphicPlane* display, GraphicPlane* editor);
-  [[nodiscard]] Time64 alarmStart() const { return alarmStart_; }
-  [[nodiscard]] uint32_t lastAlarmState() const { return lastAlarmState_; }
-
- private:
-  // Tests reach setAlgorithm and the detector hand-over through it.
-  friend struct PluginTestAccess;
+  // Replaces the version manager (owned; the previous one is destroyed; null
+  // leaves none). Under the lock.
+  void setVersionManager(C_VCAConfigVersionManager* manager);
 
   // Selects an algorithm with a block configuration: its defaults when
   // `length` is below 1, else the decoded bytes (a failed decode keeps what
@@ -267,8 +235,10 @@ class Plugin final : public VcaUiPluginBase {
   bool configMode_ = false;
   int editorMode_ = EditorMode::kOff;
   SG::Factory* factory_ = nullptr;
-  SGBuilderProxy* builder_ = nullptr;  // owned; only while the host's builder is in use
-  C_VCAConfigVersionManager* versionManager_ = nullptr;  // owned
+  std::unique_ptr<SGBuilderProxy> builder_;  // only while the host's builder is in use
+  // The graph's classes allocate through the tracked allocator: deleting one
+  // gives its block back there.
+  std::unique_ptr<C_VCAConfigVersionManager> versionManager_;
 };
 
 }  // namespace ZelmovPlus

@@ -244,9 +244,8 @@ void Plugin::onEditorChanged() {
 
 void Plugin::setVersionManager(C_VCAConfigVersionManager* manager) {
   lock::ScopedLock guard(&lock_);
-  if (manager == versionManager_) return;
-  delete versionManager_;
-  versionManager_ = manager;
+  if (manager == versionManager_.get()) return;
+  versionManager_.reset(manager);
 }
 
 }  // namespace ZelmovPlus

@@ -9,6 +9,8 @@
 #include "foundation/rule_log.h"
 #include "vcdcodec/vcdcodec_texts.h"
 
+using vcd_trajectory::List;
+
 namespace {
 
 using Kind = VCDTrajectoryKind;
@@ -400,6 +402,8 @@ bool expandPoints(List& points, Kind kind) {
 
 }  // namespace
 
+namespace vcd_trajectory {
+
 void List::push(VCDPointNode* node) {
   node->next = nullptr;
   if (tail != nullptr) {
@@ -433,6 +437,14 @@ void List::clear() {
   while (head != nullptr || count != 0) pop_front();
 }
 
+List::~List() {
+  while (head != nullptr) {
+    VCDPointNode* node = head;
+    head = node->next;
+    if (pool != nullptr) pool->releaseNode(node);
+  }
+}
+
 void List::take(List& other) {
   clear();
   head = other.head;
@@ -441,6 +453,8 @@ void List::take(List& other) {
   other.head = other.tail = nullptr;
   other.count = 0;
 }
+
+}  // namespace vcd_trajectory
 
 void VCDTrajectory::resetHeader() {
   decoded = 0;

@@ -70,10 +70,16 @@ class VCDNodePool {
   virtual void releaseNode(VCDPointNode* node) = 0;
 };
 
-// A trajectory's points in time order. The list does not own the pool.
+namespace vcd_trajectory {
+
+// A trajectory's points in time order. The list does not own the pool; the
+// pool must outlive it.
 class List {
  public:
   explicit List(VCDNodePool* pool = nullptr) : pool(pool) {}
+  // Gives the nodes still linked back to the pool, so none is lost when a
+  // caller does not clear the list; a count without nodes is dropped quietly.
+  ~List();
   // The nodes are the pool's: copying a list would release them twice.
   List(const List&) = delete;
   List& operator=(const List&) = delete;
@@ -94,6 +100,8 @@ class List {
   VCDPointNode* tail = nullptr;
   uint32_t count = 0;
 };
+
+}  // namespace vcd_trajectory
 
 // Which record a trajectory's points belong to: type 65 uses TrajectoryPointA,
 // types 66 and 6 TrajectoryPointB.
@@ -168,5 +176,5 @@ class VCDTrajectory {
   uint32_t timeBase = 0;
   bool flagBit7 = false;
   bool extendable = false;
-  List points;
+  vcd_trajectory::List points;
 };

@@ -13,8 +13,11 @@
 #include "platform/win_shell.h"
 #include "plugin/plugin.h"
 #include "plugin/plugin_texts.h"
+#include "support/plugin_access.h"
 
 namespace {
+
+using ZelmovPlus::PluginTestAccess;
 
 namespace fs = std::filesystem;
 using ZelmovPlus::HelpLocator;
@@ -207,15 +210,15 @@ TEST_F(HelpFolder, PluginSearchesAtConstruction) {
   touch("doc/Motion/help_de.htm");
   const std::string expected = backslashed(folder + "/doc/Motion/help_de.htm");
   ZelmovPlus::Plugin plugin(folder.c_str(), "de", noRepaint, nullptr, nullptr);
-  EXPECT_EQ(cstring(plugin.helpFilePath()).c_str(), expected);
-  EXPECT_TRUE(plugin.helpLocator().html());
+  EXPECT_EQ(cstring(PluginTestAccess::helpFilePath(plugin)).c_str(), expected);
+  EXPECT_TRUE(PluginTestAccess::helpLocator(plugin).html());
   char out[512] = {};
   EXPECT_EQ(plugin.getOption("helpPath", nullptr, 0), static_cast<int>(expected.size()));
   EXPECT_EQ(plugin.getOption("helpPath", out, sizeof out), static_cast<int>(expected.size()));
   EXPECT_EQ(std::string(out), expected);
 
   ZelmovPlus::Plugin without(nullptr, nullptr, noRepaint, nullptr, nullptr);
-  EXPECT_EQ(without.helpFilePath()[0], 0);
+  EXPECT_EQ(PluginTestAccess::helpFilePath(without)[0], 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plugin/plugin.h"
+#include "support/plugin_access.h"
 #include "support/stream_builder.h"
 
 // The replacements pair malloc with free; GCC cannot see that through the
@@ -47,6 +48,7 @@ namespace {
 
 using namespace streamtest;
 using ZelmovPlus::Plugin;
+using ZelmovPlus::PluginTestAccess;
 
 void noRepaint(void*, const Gdiplus::Rect*) {}
 void ignoreAlarm(void*, Time64, uint32_t) {}
@@ -107,8 +109,8 @@ TEST(IntakeAllocation, NoHeapAllocationPerPacketInSteadyState) {
     feed(50);
     EXPECT_EQ(allocations.load() - before, 0) << std::hex << flags;
   }
-  EXPECT_EQ(plugin->decodedFrame().objectCount, 1u);
-  EXPECT_GT(plugin->metadataDecoder().recordAssembler().capacity(), 0u);
+  EXPECT_EQ(PluginTestAccess::decodedFrame(*plugin).objectCount, 1u);
+  EXPECT_GT(PluginTestAccess::metadataDecoder(*plugin).recordAssembler().capacity(), 0u);
 }
 
 }  // namespace

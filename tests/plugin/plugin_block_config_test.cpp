@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "plugin/plugin.h"
+#include "support/plugin_access.h"
 
 namespace {
+
+using ZelmovPlus::PluginTestAccess;
 
 void noRepaint(void*, const Gdiplus::Rect*) {}
 
 TEST(PluginBlockConfig, CreatedWithDefaultsOf7A510008) {
   for (RepaintCallback repaint : {static_cast<RepaintCallback>(noRepaint), static_cast<RepaintCallback>(nullptr)}) {
     ZelmovPlus::Plugin plugin(nullptr, nullptr, repaint, nullptr, nullptr);
-    EXPECT_EQ(plugin.currentAlgorithmId(), 0x7A510008u);
-    const BlockConfig& config = plugin.blockConfig();
+    EXPECT_EQ(PluginTestAccess::currentAlgorithmId(plugin), 0x7A510008u);
+    const BlockConfig& config = PluginTestAccess::blockConfig(plugin);
     EXPECT_EQ(config.magic, 0x7A51);
     EXPECT_EQ(config.version, 3);
     EXPECT_EQ(config.columns, 33);

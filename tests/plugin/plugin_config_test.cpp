@@ -11,6 +11,7 @@
 #include "foundation/tracked_alloc.h"
 #include "plugin/plugin.h"
 #include "support/config_blob.h"
+#include "support/plugin_access.h"
 #include "vcaconfig/configuration.h"
 #include "vcaconfig/version_manager.h"
 
@@ -19,6 +20,7 @@ namespace {
 using testblob::Blob;
 using testblob::fullMask;
 using ZelmovPlus::Plugin;
+using ZelmovPlus::PluginTestAccess;
 
 void noRepaint(void*, const Gdiplus::Rect*) {}
 
@@ -51,7 +53,6 @@ class FakeVersionManager final : public C_VCAConfigVersionManager {
   std::vector<uint8_t> replacement_;
 };
 
-
 // A motion configuration of `version` with a grid record of columns x rows.
 Blob motionBlob(uint32_t version, uint32_t columns, uint32_t rows, uint16_t threshold) {
   return Blob()
@@ -69,10 +70,11 @@ Blob motionBlob(uint32_t version, uint32_t columns, uint32_t rows, uint16_t thre
 
 struct Snapshot {
   explicit Snapshot(const Plugin& p)
-      : id(p.currentAlgorithmId()),
-        block(p.blockConfig()),
-        motion(std::make_unique<MotionConfig>(p.motionConfig())),
-        settings(p.storedSettings().data(), p.storedSettings().data() + settings_packets::kStoredListSize) {}
+      : id(PluginTestAccess::currentAlgorithmId(p)),
+        block(PluginTestAccess::blockConfig(p)),
+        motion(std::make_unique<MotionConfig>(PluginTestAccess::motionConfig(p))),
+        settings(PluginTestAccess::storedSettings(p).data(),
+                 PluginTestAccess::storedSettings(p).data() + settings_packets::kStoredListSize) {}
   bool operator==(const Snapshot& other) const {
     return id == other.id && std::memcmp(&block, &other.block, sizeof(block)) == 0 &&
            std::memcmp(motion.get(), other.motion.get(), sizeof(MotionConfig)) == 0 && settings == other.settings;
@@ -89,20 +91,20 @@ class PluginConfig : public ::testing::Test {
 };
 
 TEST_F(PluginConfig, StartsWithTheBuiltInGraph) {
-  ASSERT_NE(plugin->versionManager(), nullptr);
+  ASSERT_NE(PluginTestAccess::versionManager(*plugin), nullptr);
   // 0x7A510006 to 0x7A510008 restamps part 1.
   const Blob six = motionBlob(0x7A510006, 20, 16, 700);
   ASSERT_EQ(plugin->setConfiguration(0x7A510008, six.data(), six.length()), 0);
-  EXPECT_EQ(plugin->currentAlgorithmId(), 0x7A510008u);
-  EXPECT_EQ(plugin->blockConfig().columns, 20);
+  EXPECT_EQ(PluginTestAccess::currentAlgorithmId(*plugin), 0x7A510008u);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).columns, 20);
 }
 
 TEST(PluginWithoutVersionManager, NoMemoryForTheGraphLeavesConversionsFailing) {
   tracked::failAfter(0);
   auto plugin = std::make_unique<Plugin>(nullptr, nullptr, noRepaint, nullptr, nullptr);
   tracked::failAfter(-1);
-  ASSERT_EQ(plugin->versionManager(), nullptr);
-  EXPECT_EQ(plugin->currentAlgorithmId(), 0x7A510008u);
+  ASSERT_EQ(PluginTestAccess::versionManager(*plugin), nullptr);
+  EXPECT_EQ(PluginTestAccess::currentAlgorithmId(*plugin), 0x7A510008u);
   const Blob six = motionBlob(0x7A510006, 20, 16, 700);
   EXPECT_EQ(plugin->setConfiguration(0x7A510008, six.data(), six.length()), -1);
   char answer[64] = {};
@@ -112,14 +114,14 @@ TEST(PluginWithoutVersionManager, NoMemoryForTheGraphLeavesConversionsFailing) {
   // A configuration of the current version needs no manager.
   const Blob eight = motionBlob(0x7A510008, 12, 10, 600);
   EXPECT_EQ(plugin->setConfiguration(0x7A510008, eight.data(), eight.length()), 0);
-  EXPECT_EQ(plugin->blockConfig().columns, 12);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).columns, 12);
 }
 
 TEST_F(PluginConfig, ConvertsToTheCurrentIdAndDecodesTheConvertedPart) {
   // The host sends an old version; the manager turns part 1 into a 20 x 16
   // grid of version 0x7A510008.
   auto* manager = new FakeVersionManager(FakeVersionManager::Fail::kNone, motionBlob(0x7A510008, 20, 16, 700).vec());
-  plugin->setVersionManager(manager);
+  PluginTestAccess::setVersionManager(*plugin, manager);
   const Blob old = motionBlob(0x7A510007, 33, 26, 5);
   ASSERT_EQ(plugin->setConfiguration(0x7A510009, old.data(), old.length()), 0);
   ASSERT_EQ(manager->calls.size(), 1u);
@@ -127,20 +129,21 @@ TEST_F(PluginConfig, ConvertsToTheCurrentIdAndDecodesTheConvertedPart) {
   EXPECT_EQ(manager->calls[0].to, 0x7A510008u) << "the id current before the call";
   EXPECT_EQ(manager->converts, 1);
   // Labelled with the id given, decoded from the converted part.
-  EXPECT_EQ(plugin->currentAlgorithmId(), 0x7A510009u);
-  EXPECT_EQ(plugin->blockConfig().columns, 20);
-  EXPECT_EQ(plugin->blockConfig().threshold, 700);
-  EXPECT_EQ(plugin->motionConfig().versionWord, 0x7A510008u);
+  EXPECT_EQ(PluginTestAccess::currentAlgorithmId(*plugin), 0x7A510009u);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).columns, 20);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).threshold, 700);
+  EXPECT_EQ(PluginTestAccess::motionConfig(*plugin).versionWord, 0x7A510008u);
   // The same version needs no conversion.
   const Blob same = motionBlob(0x7A510009, 10, 10, 6);
   ASSERT_EQ(plugin->setConfiguration(0x7A510009, same.data(), same.length()), 0);
   EXPECT_EQ(manager->calls.size(), 1u);
-  EXPECT_EQ(plugin->blockConfig().columns, 10);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).columns, 10);
 }
 
 TEST_F(PluginConfig, AFailedConversionChangesNothing) {
   for (const auto fail : {FakeVersionManager::Fail::kFind, FakeVersionManager::Fail::kConvert}) {
-    plugin->setVersionManager(new FakeVersionManager(fail, motionBlob(0x7A510008, 20, 16, 700).vec()));
+    PluginTestAccess::setVersionManager(*plugin,
+                                        new FakeVersionManager(fail, motionBlob(0x7A510008, 20, 16, 700).vec()));
     const Snapshot before(*plugin);
     const Blob old = motionBlob(0x7A510007, 33, 26, 5);
     EXPECT_EQ(plugin->setConfiguration(0x7A510009, old.data(), old.length()), -1);
@@ -152,17 +155,17 @@ TEST_F(PluginConfig, TheReceivedBytesChooseTheFormat) {
   // The manager rewrites part 1 as a motion configuration, but the host sent
   // the block format: the block decoder reads it, fails and takes the
   // defaults of algorithm 0.
-  plugin->setVersionManager(
+  PluginTestAccess::setVersionManager(*plugin, 
       new FakeVersionManager(FakeVersionManager::Fail::kNone, motionBlob(0x7A510008, 20, 16, 700).vec()));
   Blob block = Blob().u16(0x7A51).u16(3).u16(50).u16(50).u16(2).u8(1).u8(0).u8(4).u8(2).u8(5).u8(5).u8(5).u8(6).u8(0xFF);
   block.fill(512 - block.size(), 0);
   ASSERT_EQ(plugin->setConfiguration(0x7A510008, block.data(), block.length()), 0);
-  EXPECT_EQ(plugin->currentAlgorithmId(), 0x7A510003u);
-  EXPECT_EQ(plugin->motionConfig().versionWord, 0x7A510003u);
+  EXPECT_EQ(PluginTestAccess::currentAlgorithmId(*plugin), 0x7A510003u);
+  EXPECT_EQ(PluginTestAccess::motionConfig(*plugin).versionWord, 0x7A510003u);
   BlockConfig defaults{};
   defaultBlockConfig(&defaults, 0);
-  EXPECT_EQ(plugin->blockConfig().columns, defaults.columns);
-  EXPECT_EQ(plugin->blockConfig().threshold, 5);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).columns, defaults.columns);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).threshold, 5);
 }
 
 TEST_F(PluginConfig, SelectFirstIdsKeepTheirSelectionWhenTheConversionFails) {
@@ -171,9 +174,9 @@ TEST_F(PluginConfig, SelectFirstIdsKeepTheirSelectionWhenTheConversionFails) {
   Blob block = Blob().u16(0x7A51).u16(3).u16(50).u16(50).u16(2).u8(1).u8(0).u8(4).u8(2).u8(5).u8(5).u8(5).u8(6).u8(0xFF);
   block.fill(512 - block.size(), 0);
   EXPECT_EQ(plugin->setConfiguration(0x7A510608, block.data(), block.length()), -1);
-  EXPECT_EQ(plugin->currentAlgorithmId(), 0x7A510608u);
-  EXPECT_EQ(plugin->blockConfig().columns, 4);
-  EXPECT_EQ(plugin->blockConfig().threshold, 50);
+  EXPECT_EQ(PluginTestAccess::currentAlgorithmId(*plugin), 0x7A510608u);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).columns, 4);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).threshold, 50);
 }
 
 TEST_F(PluginConfig, NestedPartsLeaveNothingAllocated) {
@@ -182,7 +185,7 @@ TEST_F(PluginConfig, NestedPartsLeaveNothingAllocated) {
   const Blob variable = Blob().u32(0x02000001).tag(13, std::vector<uint8_t>(3000, 1)).end();
   const Blob blob = Blob().u32(0x7A510008).nested(inner).nested(variable).end();
   ASSERT_EQ(plugin->setConfiguration(0x7A510008, blob.data(), blob.length()), 0);
-  EXPECT_EQ(plugin->blockConfig().columns, 12);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).columns, 12);
   EXPECT_EQ(tracked::liveBlocks(), before);
 }
 
@@ -193,8 +196,8 @@ TEST_F(PluginConfig, EveryCutOfAMotionBlobIsSafe) {
     std::memcpy(copy.get(), blob.data(), size);
     const int result = plugin->setConfiguration(0x7A510008, copy.get(), static_cast<int>(size));
     EXPECT_TRUE(result == 0 || result == -1) << size;
-    EXPECT_LE(plugin->blockConfig().columns, kMaxColumns);
-    EXPECT_LE(plugin->blockConfig().rows, kMaxRows);
+    EXPECT_LE(PluginTestAccess::blockConfig(*plugin).columns, kMaxColumns);
+    EXPECT_LE(PluginTestAccess::blockConfig(*plugin).rows, kMaxRows);
     std::vector<uint8_t> out(6152);
     int length = 0;
     (void)plugin->getConfiguration(out.data(), 6152, &length);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "plugin/plugin.h"
+#include "support/plugin_access.h"
 #include "support/recording_builder.h"
 #include "support/stream_builder.h"
 
@@ -14,11 +15,12 @@ namespace {
 
 using namespace streamtest;
 using ZelmovPlus::Plugin;
+using ZelmovPlus::PluginTestAccess;
 
 void noRepaint(void*, const Gdiplus::Rect*) {}
 
 Bytes frameWithBlob(const Plugin& plugin, uint8_t objectFlags) {
-  const auto& config = plugin.blockConfig();
+  const auto& config = PluginTestAccess::blockConfig(plugin);
   MotionMapSpec map;
   map.columns = static_cast<uint32_t>(config.columns);
   map.rows = static_cast<uint32_t>(config.rows);
@@ -48,13 +50,13 @@ void send(Plugin& plugin, const Bytes& payload, uint16_t sequence, uint64_t time
 
 TEST(PluginDisplay, SitsInSlotZeroAsAttachAndTheFlagsSay) {
   Plugin plugin(nullptr, nullptr, noRepaint, nullptr, nullptr);
-  EXPECT_EQ(plugin.surface().plane(0), &plugin.displayPlane());
+  EXPECT_EQ(PluginTestAccess::surface(plugin).plane(0), &PluginTestAccess::displayPlane(plugin));
   plugin.setMode(1, 0x1000, 0);
-  EXPECT_EQ(plugin.surface().plane(0), nullptr);
+  EXPECT_EQ(PluginTestAccess::surface(plugin).plane(0), nullptr);
   plugin.attach(nullptr, nullptr, nullptr);
-  EXPECT_EQ(plugin.surface().plane(0), &plugin.displayPlane());
+  EXPECT_EQ(PluginTestAccess::surface(plugin).plane(0), &PluginTestAccess::displayPlane(plugin));
   plugin.setMode(1, 0x0001, 0);
-  EXPECT_EQ(plugin.surface().plane(0), &plugin.displayPlane());
+  EXPECT_EQ(PluginTestAccess::surface(plugin).plane(0), &PluginTestAccess::displayPlane(plugin));
 }
 
 TEST(PluginDisplay, ShowsTheStreamMapAndTheOwnDecisionsActiveCells) {
@@ -62,9 +64,9 @@ TEST(PluginDisplay, ShowsTheStreamMapAndTheOwnDecisionsActiveCells) {
     Plugin plugin(nullptr, nullptr, noRepaint, nullptr, nullptr);
     plugin.setMode(1, flags, 0);
     send(plugin, frameWithBlob(plugin, ObjectFlag::kCross), 1, 90000);
-    const auto& display = plugin.displayPlane();
-    const auto& map = plugin.decodedFrame().motionMap;
-    EXPECT_EQ(display.frame(), &plugin.decodedFrame());
+    const auto& display = PluginTestAccess::displayPlane(plugin);
+    const auto& map = PluginTestAccess::decodedFrame(plugin).motionMap;
+    EXPECT_EQ(display.frame(), &PluginTestAccess::decodedFrame(plugin));
     EXPECT_TRUE(display.mapShown()) << std::hex << flags;
     EXPECT_EQ(display.grid().cells(), &map.cells[0][0]);
     EXPECT_EQ(map.cells[4][4], 1);
@@ -80,24 +82,24 @@ TEST(PluginDisplay, TimerCommandTicksOnlyTheGdiPlusPath) {
   Plugin gdi(nullptr, nullptr, noRepaint, nullptr, nullptr);
   gdi.onMessage(WM_COMMAND, 0x8011, 0);
   gdi.onMessage(WM_COMMAND, 0x8011, 0);
-  EXPECT_EQ(gdi.displayPlane().tickCount(), 2u);
+  EXPECT_EQ(PluginTestAccess::displayPlane(gdi).tickCount(), 2u);
 
   sgtest::RecordingFactory factory;
   factory.offer(SG::kBuilder4Id, sgtest::Level::k4);
   {
     Plugin scene(nullptr, nullptr, noRepaint, nullptr, &factory);
-    ASSERT_NE(scene.builderProxy(), nullptr);
-    EXPECT_EQ(scene.displayPlane().builder(), scene.builderProxy());
-    EXPECT_TRUE(scene.displayPlane().grid().sceneGraph());
+    ASSERT_NE(PluginTestAccess::builderProxy(scene), nullptr);
+    EXPECT_EQ(PluginTestAccess::displayPlane(scene).builder(), PluginTestAccess::builderProxy(scene));
+    EXPECT_TRUE(PluginTestAccess::displayPlane(scene).grid().sceneGraph());
     scene.onMessage(WM_COMMAND, 0x8011, 0);
-    EXPECT_EQ(scene.displayPlane().tickCount(), 0u);
+    EXPECT_EQ(PluginTestAccess::displayPlane(scene).tickCount(), 0u);
 
     // Marks take the packet's tick count as their start.
     const uint64_t time = (uint64_t{1} << 60) | (77 * 90000);
     send(scene, frameWithBlob(scene, ObjectFlag::kValuePresent), 1, time);
-    ASSERT_EQ(scene.displayPlane().marks().size(), 1u);
-    EXPECT_EQ(scene.displayPlane().marks().front().start, Time64(77 * 90000));
-    EXPECT_EQ(std::u16string(scene.displayPlane().marks().front().glyph), u"I");
+    ASSERT_EQ(PluginTestAccess::displayPlane(scene).marks().size(), 1u);
+    EXPECT_EQ(PluginTestAccess::displayPlane(scene).marks().front().start, Time64(77 * 90000));
+    EXPECT_EQ(std::u16string(PluginTestAccess::displayPlane(scene).marks().front().glyph), u"I");
   }
 }
 

@@ -7,23 +7,8 @@
 #include <vector>
 
 #include "plugin/plugin.h"
+#include "support/plugin_access.h"
 #include "support/stream_builder.h"
-
-namespace ZelmovPlus {
-
-struct PluginTestAccess {
-  static int setAlgorithm(Plugin& plugin, uint32_t id, const uint8_t* data, int length) {
-    lock::ScopedLock guard(plugin.pluginLock());
-    return plugin.setAlgorithm(id, data, length);
-  }
-  // What setConfiguration and applySettings do after changing the configuration.
-  static void handOverToDetector(Plugin& plugin) {
-    lock::ScopedLock guard(plugin.pluginLock());
-    plugin.handOverToDetector();
-  }
-};
-
-}  // namespace ZelmovPlus
 
 namespace {
 
@@ -103,14 +88,14 @@ std::vector<uint32_t> states(const std::vector<Alarm>& alarms) {
 
 TEST(PluginIntake, DefaultFlagsReportTheStreamBits) {
   Host h;
-  ASSERT_EQ(h.plugin->modeFlags(), 0xFF01u);
+  ASSERT_EQ(PluginTestAccess::modeFlags(*h.plugin), 0xFF01u);
   h.listen();
   for (uint32_t bits : {0u, 5u, 5u, 0x80000000u, 0u}) h.send(frame(176, 144, 33, 26, 10, bits));
   EXPECT_EQ(states(h.alarms), (std::vector<uint32_t>{5, 0x80000000u, 0}));
   EXPECT_EQ(h.alarms[0].time, 90000u + 3600);
   // The detector was not used: the map stays valid and the cells as sent.
-  EXPECT_EQ(h.plugin->decodedFrame().motionMap.valid, 1);
-  EXPECT_EQ(h.plugin->lastMapColumns(), 0);
+  EXPECT_EQ(PluginTestAccess::decodedFrame(*h.plugin).motionMap.valid, 1);
+  EXPECT_EQ(PluginTestAccess::lastMapColumns(*h.plugin), 0);
 }
 
 TEST(PluginIntake, OwnDecisionJudgesEveryMapBelowSizedAlgorithms) {
@@ -123,21 +108,21 @@ TEST(PluginIntake, OwnDecisionJudgesEveryMapBelowSizedAlgorithms) {
     h.send(frame(352, 288, 33, 26, 2, 0x77));  // 4 cells
     h.send(frame(352, 288, 33, 26, 1, 0x77));  // 1 cell
     EXPECT_EQ(states(h.alarms), (std::vector<uint32_t>{128, 0})) << std::hex << id;
-    EXPECT_EQ(h.plugin->decodedFrame().alarmBits, 0u);
-    EXPECT_EQ(h.plugin->decodedFrame().motionMap.valid, 0);
+    EXPECT_EQ(PluginTestAccess::decodedFrame(*h.plugin).alarmBits, 0u);
+    EXPECT_EQ(PluginTestAccess::decodedFrame(*h.plugin).motionMap.valid, 0);
   }
 }
 
 TEST(PluginIntake, FrameOfAnotherSizeUsesTheStreamBits) {
   Host h;
-  ASSERT_EQ(h.plugin->currentAlgorithmId(), 0x7A510008u);
-  ASSERT_EQ(h.plugin->blockConfig().imageWidth, 176);
+  ASSERT_EQ(PluginTestAccess::currentAlgorithmId(*h.plugin), 0x7A510008u);
+  ASSERT_EQ(PluginTestAccess::blockConfig(*h.plugin).imageWidth, 176);
   h.plugin->setMode(1, 0x0004, 0);
   h.listen();
   h.send(frame(352, 288, 33, 26, 5, 0x21));
-  EXPECT_FALSE(h.plugin->frameFitsConfiguration());
+  EXPECT_FALSE(PluginTestAccess::frameFitsConfiguration(*h.plugin));
   h.send(frame(176, 144, 33, 26, 5, 0x21));
-  EXPECT_TRUE(h.plugin->frameFitsConfiguration());
+  EXPECT_TRUE(PluginTestAccess::frameFitsConfiguration(*h.plugin));
   EXPECT_EQ(states(h.alarms), (std::vector<uint32_t>{0x21, 128}));
 }
 
@@ -147,10 +132,10 @@ TEST(PluginIntake, DisplayOffDecodesNothingButKeepsTimeAndSequence) {
   h.listen();
   h.sendWithSequence(frame(176, 144, 33, 26, 5, 9), 4321);
   EXPECT_TRUE(h.alarms.empty());
-  EXPECT_EQ(h.plugin->lastSequenceNumber(), 4321);
-  EXPECT_EQ(h.plugin->lastTime().value, 90000u);
-  EXPECT_EQ(h.plugin->decodedFrame().alarmBits, 0u);
-  EXPECT_FALSE(h.plugin->metadataDecoder().frameOpen());
+  EXPECT_EQ(PluginTestAccess::lastSequenceNumber(*h.plugin), 4321);
+  EXPECT_EQ(PluginTestAccess::lastTime(*h.plugin).value, 90000u);
+  EXPECT_EQ(PluginTestAccess::decodedFrame(*h.plugin).alarmBits, 0u);
+  EXPECT_FALSE(PluginTestAccess::metadataDecoder(*h.plugin).frameOpen());
 }
 
 TEST(PluginIntake, AlarmRaisedOnceThenCleared) {
@@ -163,8 +148,8 @@ TEST(PluginIntake, AlarmRaisedOnceThenCleared) {
   ASSERT_EQ(h.alarms.size(), 2u);
   EXPECT_EQ(h.alarms[0], (Alarm{90000, 128}));
   EXPECT_EQ(h.alarms[1], (Alarm{90000 + 2 * 3600, 0}));
-  EXPECT_EQ(h.plugin->alarmStart().value, 90000u);
-  EXPECT_EQ(h.plugin->lastAlarmState(), 0u);
+  EXPECT_EQ(PluginTestAccess::alarmStart(*h.plugin).value, 90000u);
+  EXPECT_EQ(PluginTestAccess::lastAlarmState(*h.plugin), 0u);
   // setMode forgets the state, so a standing alarm is reported again.
   h.send(frame(176, 144, 33, 26, 3, 0));
   h.plugin->setMode(1, 0x0004, 0);
@@ -176,8 +161,8 @@ TEST(PluginIntake, NoCallbackLeavesTheAlarmStartAlone) {
   Host h;
   h.plugin->setMode(1, 0x0004, 0);
   h.send(frame(176, 144, 33, 26, 3, 0));
-  EXPECT_EQ(h.plugin->alarmStart().value, 0u);
-  EXPECT_EQ(h.plugin->lastAlarmState(), 128u);
+  EXPECT_EQ(PluginTestAccess::alarmStart(*h.plugin).value, 0u);
+  EXPECT_EQ(PluginTestAccess::lastAlarmState(*h.plugin), 128u);
 }
 
 TEST(PluginIntake, PacketWithoutNewMapKeepsTheReportedState) {
@@ -189,12 +174,12 @@ TEST(PluginIntake, PacketWithoutNewMapKeepsTheReportedState) {
   // Alarm bits alone: no map, nothing decided; the frame holds the stream's
   // bits, the reported state stays.
   h.send(PayloadBuilder().alarmBits(5).bytes());
-  EXPECT_EQ(h.plugin->decodedFrame().alarmBits, 5u);
-  EXPECT_EQ(h.plugin->lastAlarmState(), 128u);
+  EXPECT_EQ(PluginTestAccess::decodedFrame(*h.plugin).alarmBits, 5u);
+  EXPECT_EQ(PluginTestAccess::lastAlarmState(*h.plugin), 128u);
   // A new frame header clears the frame's bits; the state still stands.
   h.send(PayloadBuilder().frameHeader(1, 176, 144).bytes());
-  EXPECT_EQ(h.plugin->decodedFrame().alarmBits, 0u);
-  EXPECT_EQ(h.plugin->lastAlarmState(), 128u);
+  EXPECT_EQ(PluginTestAccess::decodedFrame(*h.plugin).alarmBits, 0u);
+  EXPECT_EQ(PluginTestAccess::lastAlarmState(*h.plugin), 128u);
   EXPECT_EQ(h.alarms.size(), 1u);
 }
 
@@ -217,7 +202,7 @@ TEST(PluginIntake, SequenceWrapIsNoGapAndAJumpIs) {
     h.sendWithSequence(first, 10);
     h.sendWithSequence(halves[1], 12);
     EXPECT_TRUE(h.alarms.empty());
-    EXPECT_FALSE(h.plugin->metadataDecoder().frameOpen());
+    EXPECT_FALSE(PluginTestAccess::metadataDecoder(*h.plugin).frameOpen());
     // Maps are skipped until the next frame header.
     h.sendWithSequence(PayloadBuilder().motionMap(map).bytes(), 13);
     EXPECT_TRUE(h.alarms.empty());
@@ -231,7 +216,7 @@ TEST(PluginIntake, SequenceWrapIsNoGapAndAJumpIs) {
     h.sendWithSequence(first, 20);
     h.plugin->processVcaData(Time64(1), halves[1].data(), static_cast<int>(halves[1].size()), nullptr);
     EXPECT_TRUE(h.alarms.empty());
-    EXPECT_EQ(h.plugin->lastSequenceNumber(), 20);
+    EXPECT_EQ(PluginTestAccess::lastSequenceNumber(*h.plugin), 20);
   }
 }
 
@@ -241,16 +226,16 @@ TEST(PluginIntake, GridChangeReinitialisesTheDetector) {
   h.selectAlgorithm(0x7A510008, 33, 26, 4, 0, 0);
   h.plugin->setMode(1, 0x0004, 0);
   h.send(frame(176, 144, 33, 26, 0, 0));
-  EXPECT_EQ(h.plugin->lastMapColumns(), 33);
-  EXPECT_EQ(h.plugin->detector().columns(), 33);
+  EXPECT_EQ(PluginTestAccess::lastMapColumns(*h.plugin), 33);
+  EXPECT_EQ(PluginTestAccess::detector(*h.plugin).columns(), 33);
   h.send(frame(176, 144, 20, 16, 0, 0));
-  EXPECT_EQ(h.plugin->lastMapColumns(), 20);
-  EXPECT_EQ(h.plugin->lastMapRows(), 16);
-  EXPECT_EQ(h.plugin->detector().columns(), 20);
-  EXPECT_EQ(h.plugin->detector().rows(), 16);
-  EXPECT_EQ(h.plugin->detector().maskCell(0, 0), 0);
-  EXPECT_EQ(h.plugin->detector().maskCell(1, 0), 1);
-  EXPECT_EQ(h.plugin->detector().minimumObjectSize(), 4);
+  EXPECT_EQ(PluginTestAccess::lastMapColumns(*h.plugin), 20);
+  EXPECT_EQ(PluginTestAccess::lastMapRows(*h.plugin), 16);
+  EXPECT_EQ(PluginTestAccess::detector(*h.plugin).columns(), 20);
+  EXPECT_EQ(PluginTestAccess::detector(*h.plugin).rows(), 16);
+  EXPECT_EQ(PluginTestAccess::detector(*h.plugin).maskCell(0, 0), 0);
+  EXPECT_EQ(PluginTestAccess::detector(*h.plugin).maskCell(1, 0), 1);
+  EXPECT_EQ(PluginTestAccess::detector(*h.plugin).minimumObjectSize(), 4);
 }
 
 TEST(PluginIntake, DetectorRefusalAfterAHandOverDoesNotStick) {
@@ -261,9 +246,9 @@ TEST(PluginIntake, DetectorRefusalAfterAHandOverDoesNotStick) {
   // A new configuration re-initialises the detector with its own 33 x 26 grid
   // while the maps keep 20 x 16 (and the last map size stays 20 x 16).
   PluginTestAccess::handOverToDetector(*h.plugin);
-  EXPECT_EQ(h.plugin->detector().columns(), 33);
+  EXPECT_EQ(PluginTestAccess::detector(*h.plugin).columns(), 33);
   h.send(frame(176, 144, 20, 16, 3, 0));
-  EXPECT_EQ(h.plugin->detector().columns(), 20);
+  EXPECT_EQ(PluginTestAccess::detector(*h.plugin).columns(), 20);
   h.send(frame(176, 144, 20, 16, 0, 0));
   EXPECT_EQ(states(h.alarms), (std::vector<uint32_t>{128, 0}));
 }
@@ -271,8 +256,8 @@ TEST(PluginIntake, DetectorRefusalAfterAHandOverDoesNotStick) {
 TEST(PluginIntake, LevelsMapsOnALayer) {
   Host h;
   h.plugin->setMode(1, 0x0004, 2);
-  EXPECT_TRUE(h.plugin->metadataDecoder().expectsLevels());
-  EXPECT_EQ(h.plugin->metadataDecoder().lowestLayer(), 2);
+  EXPECT_TRUE(PluginTestAccess::metadataDecoder(*h.plugin).expectsLevels());
+  EXPECT_EQ(PluginTestAccess::metadataDecoder(*h.plugin).lowestLayer(), 2);
   h.listen();
   MotionMapSpec map;
   map.levels = true;
@@ -289,7 +274,7 @@ TEST(PluginIntake, LevelsMapsOnALayer) {
   h.send(frame(176, 144, 33, 26, 5, 3));
   EXPECT_EQ(states(h.alarms), (std::vector<uint32_t>{128, 0}));
   h.plugin->setMode(1, 0x0004, 0);
-  EXPECT_FALSE(h.plugin->metadataDecoder().expectsLevels());
+  EXPECT_FALSE(PluginTestAccess::metadataDecoder(*h.plugin).expectsLevels());
 }
 
 TEST(PluginIntake, LayersOutOfRangeReadNothing) {
@@ -297,13 +282,13 @@ TEST(PluginIntake, LayersOutOfRangeReadNothing) {
   for (int layer : {16, 300, -1}) {
     Host h;
     h.plugin->setMode(1, 0xFF01, layer);
-    EXPECT_EQ(h.plugin->metadataDecoder().lowestLayer(), static_cast<uint8_t>(layer & 0xFF));
+    EXPECT_EQ(PluginTestAccess::metadataDecoder(*h.plugin).lowestLayer(), static_cast<uint8_t>(layer & 0xFF));
     h.listen();
     for (uint8_t packetLayer = 0; packetLayer < 16; ++packetLayer) {
       h.send(PayloadBuilder().layer(packetLayer).frameHeader(1, 176, 144).alarmBits(7).bytes());
     }
     EXPECT_TRUE(h.alarms.empty()) << layer;
-    EXPECT_FALSE(h.plugin->metadataDecoder().frameOpen());
+    EXPECT_FALSE(PluginTestAccess::metadataDecoder(*h.plugin).frameOpen());
   }
 }
 
@@ -311,17 +296,17 @@ TEST(PluginIntake, SetAlgorithmStartsTheFrameAfresh) {
   Host h;
   h.plugin->setMode(1, 0x0004, 0);
   h.send(frame(352, 288, 20, 16, 1, 0));
-  EXPECT_TRUE(h.plugin->metadataDecoder().frameOpen());
+  EXPECT_TRUE(PluginTestAccess::metadataDecoder(*h.plugin).frameOpen());
   h.selectAlgorithm(0x7A510009, 33, 26, 4);
-  const auto& f = h.plugin->decodedFrame();
-  EXPECT_FALSE(h.plugin->metadataDecoder().frameOpen());
-  EXPECT_EQ(h.plugin->lastMapColumns(), 0);
+  const auto& f = PluginTestAccess::decodedFrame(*h.plugin);
+  EXPECT_FALSE(PluginTestAccess::metadataDecoder(*h.plugin).frameOpen());
+  EXPECT_EQ(PluginTestAccess::lastMapColumns(*h.plugin), 0);
   EXPECT_EQ(f.imageWidth, 176u);
   EXPECT_EQ(f.imageHeight, 144u);
-  EXPECT_EQ(f.motionMap.cellWidth, h.plugin->blockConfig().cellWidth);
-  EXPECT_EQ(f.motionMap.originX, h.plugin->blockConfig().originX);
+  EXPECT_EQ(f.motionMap.cellWidth, PluginTestAccess::blockConfig(*h.plugin).cellWidth);
+  EXPECT_EQ(f.motionMap.originX, PluginTestAccess::blockConfig(*h.plugin).originX);
   EXPECT_EQ(f.motionMap.columns, 0);
-  EXPECT_EQ(h.plugin->detector().columns(), 33);
+  EXPECT_EQ(PluginTestAccess::detector(*h.plugin).columns(), 33);
 }
 
 TEST(PluginIntake, HostileInputStaysInside) {
@@ -331,7 +316,7 @@ TEST(PluginIntake, HostileInputStaysInside) {
   h.plugin->processVcaData(Time64(1), nullptr, 100, header);
   const uint8_t bytes[3] = {0xFF, 0xFF, 0xFF};
   for (int length : {0, 1, 3, -1}) h.plugin->processVcaData(Time64(1), bytes, length, header);
-  EXPECT_EQ(h.plugin->lastAlarmState(), 0u);
+  EXPECT_EQ(PluginTestAccess::lastAlarmState(*h.plugin), 0u);
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include "foundation/tracked_alloc.h"
 #include "plugin/plugin.h"
 #include "plugin/plugin_tables.h"
+#include "support/plugin_access.h"
 
 namespace {
 
 using ZelmovPlus::MessageRoute;
 using ZelmovPlus::Plugin;
+using ZelmovPlus::PluginTestAccess;
 
 void noRepaint(void*, const Gdiplus::Rect*) {}
 
@@ -34,20 +36,20 @@ TEST(PluginMode, FlagTable) {
   Plugin plugin(nullptr, nullptr, noRepaint, nullptr, nullptr);
   for (const Case& c : cases) {
     plugin.setMode(c.mode, c.flags, c.layer);
-    EXPECT_EQ(plugin.displayMode(), c.expectedMode) << std::hex << c.flags;
-    EXPECT_EQ(plugin.modeFlags(), c.expectedFlags) << std::hex << c.flags;
-    EXPECT_EQ(plugin.editorMode(), c.expectedEditorMode) << std::hex << c.flags;
+    EXPECT_EQ(PluginTestAccess::displayMode(plugin), c.expectedMode) << std::hex << c.flags;
+    EXPECT_EQ(PluginTestAccess::modeFlags(plugin), c.expectedFlags) << std::hex << c.flags;
+    EXPECT_EQ(PluginTestAccess::editorMode(plugin), c.expectedEditorMode) << std::hex << c.flags;
   }
 }
 
 TEST(PluginMode, ConstructedState) {
   Plugin plugin(nullptr, nullptr, noRepaint, nullptr, nullptr);
-  EXPECT_EQ(plugin.displayMode(), 1);
-  EXPECT_EQ(plugin.modeFlags(), 0xFF01u);
-  EXPECT_EQ(plugin.searchLayer(), -1);
-  EXPECT_FALSE(plugin.isSearchPlugin());
+  EXPECT_EQ(PluginTestAccess::displayMode(plugin), 1);
+  EXPECT_EQ(PluginTestAccess::modeFlags(plugin), 0xFF01u);
+  EXPECT_EQ(PluginTestAccess::searchLayer(plugin), -1);
+  EXPECT_FALSE(PluginTestAccess::isSearchPlugin(plugin));
   Plugin search(nullptr, nullptr, nullptr, nullptr, nullptr);
-  EXPECT_TRUE(search.isSearchPlugin());
+  EXPECT_TRUE(PluginTestAccess::isSearchPlugin(search));
 }
 
 TEST(PluginMessages, RoutingTable) {
@@ -113,9 +115,10 @@ TEST(PluginLock, OperationHoldsTheLockAgainstAnotherThread) {
         auto* c = static_cast<Context*>(raw);
         c->plugin->setMode(1, 0xFF01, 0);  // same thread: recursive
         bool got = false;
-        std::thread other([&] { got = static_cast<lock::Mutex*>(c->plugin->pluginLock())->tryLock(); });
+        std::thread other(
+            [&] { got = static_cast<lock::Mutex*>(PluginTestAccess::pluginLock(*c->plugin))->tryLock(); });
         other.join();
-        if (got) c->plugin->pluginLock()->unlock();
+        if (got) PluginTestAccess::pluginLock(*c->plugin)->unlock();
         c->otherGotIn = got;
       },
       &context);

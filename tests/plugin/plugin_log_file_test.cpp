@@ -15,12 +15,14 @@
 #include "plugin/plugin.h"
 #include "plugin/plugin_texts.h"
 #include "support/log_folder_fixture.h"
+#include "support/plugin_access.h"
 #include "support/stream_builder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using ZelmovPlus::Plugin;
+using ZelmovPlus::PluginTestAccess;
 
 void noRepaint(void*, const Gdiplus::Rect*) {}
 
@@ -52,7 +54,7 @@ TEST_F(PluginLogTest, EntryLinesAreWrittenAndMotionMapLinesAreNot) {
   {
     Plugin plugin(nullptr, nullptr, noRepaint, nullptr, nullptr);
     const fs::path expected = dir_ / kExpectedName;
-    EXPECT_EQ(std::string(plugin.logFileName()), expected.string());
+    EXPECT_EQ(std::string(PluginTestAccess::logFileName(plugin)), expected.string());
     ASSERT_TRUE(fs::exists(expected));
     (void)plugin.setConfiguration(0x7A510F08, nullptr, 0);
     plugin.logLine(plugin_texts::LogMask::kMotionMapValid, plugin_texts::kLogValidMotionMap);
@@ -68,7 +70,7 @@ TEST_F(PluginLogTest, LevelWithoutSeverityOrCategoryCreatesNoFile) {
     Plugin plugin(nullptr, nullptr, noRepaint, nullptr, nullptr);
     (void)plugin.setConfiguration(0x7A510008, nullptr, 0);
     // The name is still built: configuration dumps are named after it.
-    EXPECT_EQ(std::string(plugin.logFileName()), (dir_ / kExpectedName).string()) << std::hex << level;
+    EXPECT_EQ(std::string(PluginTestAccess::logFileName(plugin)), (dir_ / kExpectedName).string()) << std::hex << level;
     EXPECT_TRUE(fs::is_empty(dir_)) << std::hex << level;
   }
 }
@@ -76,7 +78,7 @@ TEST_F(PluginLogTest, LevelWithoutSeverityOrCategoryCreatesNoFile) {
 TEST_F(PluginLogTest, WithoutAFolderNoNameAndNoFile) {
   platformRegistrySetDword(HKEY_CURRENT_USER, kVcaKey, "VcaLogLevel", 0x8008);
   Plugin plugin(nullptr, nullptr, noRepaint, nullptr, nullptr);
-  EXPECT_STREQ(plugin.logFileName(), "");
+  EXPECT_STREQ(PluginTestAccess::logFileName(plugin), "");
   (void)plugin.setConfiguration(0x7A510008, nullptr, 0);
   EXPECT_TRUE(fs::is_empty(dir_));
 }
@@ -87,7 +89,7 @@ TEST_F(PluginLogTest, MissingFolderCreatesNothingAndWritesAreIgnored) {
   Plugin plugin(nullptr, nullptr, noRepaint, nullptr, nullptr);
   EXPECT_EQ(plugin.setConfiguration(0x7A510008, nullptr, 0), 0);
   plugin.logLine(plugin_texts::LogMask::kEntry, "ignored");
-  EXPECT_EQ(plugin.modeFlags(), 0xFF01u);  // works as without a log
+  EXPECT_EQ(PluginTestAccess::modeFlags(plugin), 0xFF01u);  // works as without a log
   EXPECT_FALSE(fs::exists(missing));
   EXPECT_TRUE(fs::is_empty(dir_));
 }
@@ -109,7 +111,7 @@ TEST_F(PluginLogTest, SearchPluginGetsItsPrefix) {
   setLog(0x8008, dir_.string());
   {
     Plugin search(nullptr, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(search.isSearchPlugin());
+    ASSERT_TRUE(PluginTestAccess::isSearchPlugin(search));
     (void)search.setConfiguration(0x7A510008, nullptr, 0);
   }
   EXPECT_EQ(filesIn(dir_), std::vector<std::string>{kExpectedSearchName});
@@ -130,7 +132,7 @@ TEST_F(PluginLogTest, NameThatWouldBeCutOpensNothing) {
   setLog(0x8008, folder);
   Plugin plugin(nullptr, nullptr, noRepaint, nullptr, nullptr);
   (void)plugin.setConfiguration(0x7A510008, nullptr, 0);
-  EXPECT_STREQ(plugin.logFileName(), "");
+  EXPECT_STREQ(PluginTestAccess::logFileName(plugin), "");
   EXPECT_TRUE(filesIn(dir_).empty());
 }
 

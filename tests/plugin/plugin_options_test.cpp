@@ -13,12 +13,14 @@
 #include "platform/win_window.h"
 #include "plugin/plugin.h"
 #include "plugin/plugin_texts.h"
+#include "support/plugin_access.h"
 #include "support/stream_builder.h"
 #include "vcaconfig/version_manager.h"
 
 namespace {
 
 using ZelmovPlus::Plugin;
+using ZelmovPlus::PluginTestAccess;
 using Bytes = std::vector<uint8_t>;
 
 void noRepaint(void*, const Gdiplus::Rect*) {}
@@ -213,12 +215,12 @@ class FakeVersionManager final : public C_VCAConfigVersionManager {
 
 TEST(PluginOptionsCanConvertFrom, WithoutConversionsTheCurrentIdAlone) {
   auto plugin = makePlugin();
-  plugin->setVersionManager(nullptr);
+  PluginTestAccess::setVersionManager(*plugin, nullptr);
   EXPECT_EQ(plugin->getOption("canConvertFrom", nullptr, 0), 11);
   EXPECT_EQ(text(*plugin, "canConvertFrom"), "0x7a510008");
   // A manager that reports none gives the same answer.
-  auto* manager = new FakeVersionManager({}, plugin->pluginLock());
-  plugin->setVersionManager(manager);
+  auto* manager = new FakeVersionManager({}, PluginTestAccess::pluginLock(*plugin));
+  PluginTestAccess::setVersionManager(*plugin, manager);
   EXPECT_EQ(plugin->getOption("canConvertFrom", nullptr, 0), 11);
   EXPECT_EQ(text(*plugin, "canConvertFrom"), "0x7a510008");
   EXPECT_EQ(manager->targets, (std::vector<uint32_t>{0x7A510008, 0x7A510008}));
@@ -227,8 +229,8 @@ TEST(PluginOptionsCanConvertFrom, WithoutConversionsTheCurrentIdAlone) {
 
 TEST(PluginOptionsCanConvertFrom, ListsTheReachableVersionsUnderTheLock) {
   auto plugin = makePlugin();
-  auto* manager = new FakeVersionManager({0x7A510004, 0x00020001, 0x7A510008}, plugin->pluginLock());
-  plugin->setVersionManager(manager);
+  auto* manager = new FakeVersionManager({0x7A510004, 0x00020001, 0x7A510008}, PluginTestAccess::pluginLock(*plugin));
+  PluginTestAccess::setVersionManager(*plugin, manager);
   EXPECT_EQ(plugin->getOption("canConvertFrom", nullptr, 0), 44);
   EXPECT_EQ(manager->lists, 0);  // counting does not list
   EXPECT_EQ(text(*plugin, "canConvertFrom"), "0x7a510004|0x00020001|0x7a510008");
@@ -245,7 +247,8 @@ TEST(PluginOptionsCanConvertFrom, ListsTheReachableVersionsUnderTheLock) {
 
 TEST(PluginOptionsCanConvertFrom, AManagerThatListsNoneAfterCountingGivesTheCurrentId) {
   auto plugin = makePlugin();
-  plugin->setVersionManager(new FakeVersionManager({0x7A510004, 0x7A510005}, plugin->pluginLock(), 0));
+  PluginTestAccess::setVersionManager(
+      *plugin, new FakeVersionManager({0x7A510004, 0x7A510005}, PluginTestAccess::pluginLock(*plugin), 0));
   EXPECT_EQ(text(*plugin, "canConvertFrom"), "0x7a510008");
 }
 
@@ -253,9 +256,9 @@ TEST(PluginOptionsCanConvertFrom, AnUnknownTargetListsOnlyTheCurrentId) {
   // The manager still counts the marks of an earlier search; they belong to
   // another target and are not listed.
   auto plugin = makePlugin();
-  auto* manager = new FakeVersionManager({0x7A510004, 0x7A510005}, plugin->pluginLock());
+  auto* manager = new FakeVersionManager({0x7A510004, 0x7A510005}, PluginTestAccess::pluginLock(*plugin));
   manager->knowsTarget = false;
-  plugin->setVersionManager(manager);
+  PluginTestAccess::setVersionManager(*plugin, manager);
   EXPECT_EQ(plugin->getOption("canConvertFrom", nullptr, 0), 11);
   EXPECT_EQ(text(*plugin, "canConvertFrom"), "0x7a510008");
   EXPECT_EQ(manager->lists, 0);
@@ -266,7 +269,7 @@ TEST(PluginOptionsCanConvertFrom, ALongListIsWhole) {
   auto plugin = makePlugin();
   std::vector<uint32_t> ids;
   for (uint32_t i = 0; i < 70; ++i) ids.push_back(0x00010000 + i);
-  plugin->setVersionManager(new FakeVersionManager(ids, plugin->pluginLock()));
+  PluginTestAccess::setVersionManager(*plugin, new FakeVersionManager(ids, PluginTestAccess::pluginLock(*plugin)));
   EXPECT_EQ(plugin->getOption("canConvertFrom", nullptr, 0), 11 * 71);
   const Answer a = ask(*plugin, "canConvertFrom", 11 * 71);
   EXPECT_EQ(a.result, 70 * 11 - 1);
@@ -287,7 +290,7 @@ TEST(PluginSetOption, SearchLayerNeedsANumber) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(plugin->setOption("searchlayer", c.value), c.result) << (c.value ? c.value : "null");
-    EXPECT_EQ(plugin->searchLayer(), c.layer) << (c.value ? c.value : "null");
+    EXPECT_EQ(PluginTestAccess::searchLayer(*plugin), c.layer) << (c.value ? c.value : "null");
   }
 }
 
@@ -295,46 +298,46 @@ TEST(PluginSetOption, UnknownAndNullKeys) {
   auto plugin = makePlugin();
   EXPECT_EQ(plugin->setOption("searchLayer", "3"), -1);
   EXPECT_EQ(plugin->setOption(nullptr, "3"), -1);
-  EXPECT_EQ(plugin->searchLayer(), -1);
+  EXPECT_EQ(PluginTestAccess::searchLayer(*plugin), -1);
 }
 
 TEST(PluginSetOption, ConfigModeComparesExactly) {
   auto plugin = makePlugin();
-  ASSERT_EQ(plugin->editorMode(), 2);  // flags 0xFF01 edit
+  ASSERT_EQ(PluginTestAccess::editorMode(*plugin), 2);  // flags 0xFF01 edit
   EXPECT_EQ(plugin->setOption("configMode", "True"), 0);
-  EXPECT_FALSE(plugin->configMode());
-  EXPECT_EQ(plugin->editorMode(), 2);
+  EXPECT_FALSE(PluginTestAccess::configMode(*plugin));
+  EXPECT_EQ(PluginTestAccess::editorMode(*plugin), 2);
   EXPECT_EQ(plugin->setOption("configMode", "true"), 0);
-  EXPECT_TRUE(plugin->configMode());
-  EXPECT_EQ(plugin->editorMode(), 6);
+  EXPECT_TRUE(PluginTestAccess::configMode(*plugin));
+  EXPECT_EQ(PluginTestAccess::editorMode(*plugin), 6);
   // Off again: the editor mode stays 6 until the next setMode.
   EXPECT_EQ(plugin->setOption("configMode", "false"), 0);
-  EXPECT_FALSE(plugin->configMode());
-  EXPECT_EQ(plugin->editorMode(), 6);
+  EXPECT_FALSE(PluginTestAccess::configMode(*plugin));
+  EXPECT_EQ(PluginTestAccess::editorMode(*plugin), 6);
   plugin->setMode(1, 0xFF01, 0);
-  EXPECT_EQ(plugin->editorMode(), 2);
+  EXPECT_EQ(PluginTestAccess::editorMode(*plugin), 2);
   // Without editing, config mode changes nothing else.
   plugin->setMode(1, 0x0001, 0);
   EXPECT_EQ(plugin->setOption("configMode", "true"), 0);
-  EXPECT_EQ(plugin->editorMode(), 0);
+  EXPECT_EQ(PluginTestAccess::editorMode(*plugin), 0);
   // A null value is refused and changes nothing.
   EXPECT_EQ(plugin->setOption("configMode", nullptr), -1);
-  EXPECT_TRUE(plugin->configMode());
+  EXPECT_TRUE(PluginTestAccess::configMode(*plugin));
 }
 
 TEST(PluginSetOption, PropertyPanelAnswersMinusOneAndStopsEditing) {
   auto plugin = makePlugin();
   EXPECT_EQ(plugin->setOption("propertyPanel", "123456"), -1);
-  EXPECT_EQ(plugin->propertyPanel(), reinterpret_cast<HWND>(uintptr_t{123456}));
-  EXPECT_EQ(plugin->editorMode(), 0);
+  EXPECT_EQ(PluginTestAccess::propertyPanel(*plugin), reinterpret_cast<HWND>(uintptr_t{123456}));
+  EXPECT_EQ(PluginTestAccess::editorMode(*plugin), 0);
   // setMode derives the editor mode from the panel: still not editing.
   plugin->setMode(1, 0xFF01, 0);
-  EXPECT_EQ(plugin->editorMode(), 0);
+  EXPECT_EQ(PluginTestAccess::editorMode(*plugin), 0);
   // A null value removes the panel.
   EXPECT_EQ(plugin->setOption("propertyPanel", nullptr), -1);
-  EXPECT_EQ(plugin->propertyPanel(), nullptr);
+  EXPECT_EQ(PluginTestAccess::propertyPanel(*plugin), nullptr);
   plugin->setMode(1, 0xFF01, 0);
-  EXPECT_EQ(plugin->editorMode(), 2);
+  EXPECT_EQ(PluginTestAccess::editorMode(*plugin), 2);
 }
 
 TEST(PluginSetOption, PropertyPanelHandleText) {
@@ -350,9 +353,15 @@ TEST(PluginSetOption, PropertyPanelHandleText) {
   for (const Case& c : cases) {
     auto plugin = makePlugin();
     EXPECT_EQ(plugin->setOption("propertyPanel", c.value), -1) << c.value;
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(plugin->propertyPanel()), c.handle) << c.value;
-    EXPECT_EQ(plugin->editorMode(), 0) << c.value;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(PluginTestAccess::propertyPanel(*plugin)), c.handle) << c.value;
+    EXPECT_EQ(PluginTestAccess::editorMode(*plugin), 0) << c.value;
   }
+}
+
+// The first n bytes of the stored settings list.
+Bytes storedBytes(const Plugin& plugin, size_t n) {
+  const uint8_t* data = PluginTestAccess::storedSettings(plugin).data();
+  return Bytes(data, data + n);
 }
 
 // A settings list of the given packets and the end mark.
@@ -370,18 +379,18 @@ Bytes tag7(uint8_t option, uint8_t sensitivity, uint16_t minimum) {
 TEST(PluginApplySettings, TagSevenSetsOptionThresholdAndMinimumSize) {
   auto plugin = makePlugin();
   plugin->applySettings(list({tag7(3, 128, 9)}).data());
-  EXPECT_EQ(plugin->blockConfig().optionByte, 3);
-  EXPECT_EQ(plugin->blockConfig().threshold, 479);
-  EXPECT_EQ(plugin->blockConfig().minObjectSize, 9);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).optionByte, 3);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).threshold, 479);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).minObjectSize, 9);
   plugin->applySettings(list({tag7(90, 255, 4)}).data());
-  EXPECT_EQ(plugin->blockConfig().optionByte, 90);
-  EXPECT_EQ(plugin->blockConfig().threshold, 5);
-  EXPECT_EQ(plugin->blockConfig().minObjectSize, 4);
-  const Bytes stored(plugin->storedSettings().data(), plugin->storedSettings().data() + 14);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).optionByte, 90);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).threshold, 5);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).minObjectSize, 4);
+  const Bytes stored = storedBytes(*plugin, 14);
   EXPECT_EQ(stored, list({tag7(90, 255, 4)}));
   // The grid and the mask stay.
-  EXPECT_EQ(plugin->blockConfig().columns, 33);
-  EXPECT_EQ(plugin->blockConfig().rows, 26);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).columns, 33);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).rows, 26);
 }
 
 // The threshold, minimum size and option byte of the block format answer.
@@ -416,24 +425,24 @@ TEST(PluginApplySettings, TagOneSetsTheMotionDetectorSettings) {
       tag7(3, 128, 9),
   });
   plugin->applySettings(packets.data());
-  const MotionItems& items = plugin->motionConfig().items;
+  const MotionItems& items = PluginTestAccess::motionConfig(*plugin).items;
   EXPECT_EQ((std::vector<int32_t>{items.f1, items.f2, items.f3, items.f4, items.f5}),
             (std::vector<int32_t>{1, 1, 0, 1, 1}));
   EXPECT_EQ(items.detectorValue, 12.0f);
   EXPECT_EQ(items.detectorWord, 0x0304);
   // and the tag 7 behind it
-  EXPECT_EQ(plugin->blockConfig().minObjectSize, 9);
-  EXPECT_EQ(plugin->blockConfig().optionByte, 3);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).minObjectSize, 9);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).optionByte, 3);
   // A tag 1 of length 4 is skipped.
   plugin->applySettings(list({{0x00, 0x01, 0x00, 0x04, 0x01, 0x00, 99, 0}}).data());
-  EXPECT_EQ(plugin->motionConfig().items.detectorValue, 12.0f);
-  EXPECT_EQ(plugin->motionConfig().items.f1, 1);
+  EXPECT_EQ(PluginTestAccess::motionConfig(*plugin).items.detectorValue, 12.0f);
+  EXPECT_EQ(PluginTestAccess::motionConfig(*plugin).items.f1, 1);
 }
 
 TEST(PluginApplySettings, SkipsShortAndUnknownPackets) {
   auto plugin = makePlugin();
-  const BlockConfig before = plugin->blockConfig();
-  const Bytes storedBefore(plugin->storedSettings().data(), plugin->storedSettings().data() + 16);
+  const BlockConfig before = PluginTestAccess::blockConfig(*plugin);
+  const Bytes storedBefore = storedBytes(*plugin, 16);
   const Bytes packets = list({
       {0x00, 0x07, 0x00, 0x05, 0x00, 0x01, 3, 128, 0},        // tag 7 of length 5
       {0x01, 0x07, 0x00, 0x06, 0x00, 0x01, 3, 128, 0, 9},     // byte 0 not 0
@@ -441,8 +450,8 @@ TEST(PluginApplySettings, SkipsShortAndUnknownPackets) {
       {0x00, 0x01, 0x00, 0x04, 0x01, 0x7F, 9, 0},             // tag 1 of length 4
   });
   plugin->applySettings(packets.data());
-  EXPECT_EQ(std::memcmp(&before, &plugin->blockConfig(), sizeof before), 0);
-  EXPECT_EQ(Bytes(plugin->storedSettings().data(), plugin->storedSettings().data() + 16), storedBefore);
+  EXPECT_EQ(std::memcmp(&before, &PluginTestAccess::blockConfig(*plugin), sizeof before), 0);
+  EXPECT_EQ(storedBytes(*plugin, 16), storedBefore);
 }
 
 TEST(PluginApplySettings, LongerTagSevenAppliesItsFirstSixBytesAndTheWalkGoesOn) {
@@ -453,16 +462,16 @@ TEST(PluginApplySettings, LongerTagSevenAppliesItsFirstSixBytesAndTheWalkGoesOn)
       tag7(4, 128, 11),
   });
   plugin->applySettings(packets.data());
-  EXPECT_EQ(plugin->blockConfig().optionByte, 4);
-  EXPECT_EQ(plugin->blockConfig().minObjectSize, 11);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).optionByte, 4);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).minObjectSize, 11);
 }
 
 TEST(PluginApplySettings, NullAndEmptyListsChangeNothing) {
   auto plugin = makePlugin();
-  const BlockConfig before = plugin->blockConfig();
+  const BlockConfig before = PluginTestAccess::blockConfig(*plugin);
   plugin->applySettings(nullptr);
   plugin->applySettings(list({}).data());
-  EXPECT_EQ(std::memcmp(&before, &plugin->blockConfig(), sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&before, &PluginTestAccess::blockConfig(*plugin), sizeof before), 0);
 }
 
 TEST(PluginApplySettings, BoundedListStopsAtItsEnd) {
@@ -474,19 +483,19 @@ TEST(PluginApplySettings, BoundedListStopsAtItsEnd) {
   auto exact = std::make_unique<uint8_t[]>(packets.size());
   std::memcpy(exact.get(), packets.data(), packets.size());
   plugin->applySettingsList(exact.get(), packets.size());
-  EXPECT_EQ(plugin->blockConfig().optionByte, 3);
-  EXPECT_EQ(plugin->blockConfig().minObjectSize, 9);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).optionByte, 3);
+  EXPECT_EQ(PluginTestAccess::blockConfig(*plugin).minObjectSize, 9);
 }
 
 TEST(PluginApplySettings, HandsOverToTheDetectorOnlyWithTheOwnDecision) {
   auto plugin = makePlugin();
   plugin->applySettings(list({tag7(90, 255, 7)}).data());
-  EXPECT_EQ(plugin->detector().minimumObjectSize(), 4);  // own decision off
+  EXPECT_EQ(PluginTestAccess::detector(*plugin).minimumObjectSize(), 4);  // own decision off
   plugin->setMode(1, 0xFF05, 0);
   plugin->applySettings(list({tag7(90, 128, 9)}).data());
-  EXPECT_EQ(plugin->detector().minimumObjectSize(), 9);
-  EXPECT_EQ(plugin->detector().thresholdByte(), 128);  // through threshold 479
-  EXPECT_EQ(plugin->detector().columns(), 33);
+  EXPECT_EQ(PluginTestAccess::detector(*plugin).minimumObjectSize(), 9);
+  EXPECT_EQ(PluginTestAccess::detector(*plugin).thresholdByte(), 128);  // through threshold 479
+  EXPECT_EQ(PluginTestAccess::detector(*plugin).columns(), 33);
 }
 
 TEST(PluginReportSettings, SettingsCallbackReportsTheStoredListAtOnce) {
@@ -501,7 +510,7 @@ TEST(PluginReportSettings, SettingsCallbackReportsTheStoredListAtOnce) {
   plugin->setSettingsCallback(recordSettings, &reports);
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[1], list({tag7(3, clampThresholdByte(thresholdToByte(static_cast<float>(
-                                          plugin->blockConfig().threshold))),
+                                          PluginTestAccess::blockConfig(*plugin).threshold))),
                                    0x0102)}));
   // No callback: nothing.
   plugin->setSettingsCallback(nullptr, &reports);
@@ -531,7 +540,7 @@ TEST(PluginEditorChanged, SendsTheStoredListWhenItsBytesDifferFromTheConfigurati
   // Three bytes of data leave the decoder's cleared record, without a report.
   const uint8_t three[3] = {0x7A, 0x51, 0x00};
   ASSERT_EQ(plugin->setConfiguration(0x7A510008, three, 3), 0);
-  ASSERT_EQ(plugin->blockConfig().minObjectSize, 0);
+  ASSERT_EQ(PluginTestAccess::blockConfig(*plugin).minObjectSize, 0);
   EXPECT_TRUE(reports.empty());
   plugin->onEditorChanged();
   ASSERT_EQ(reports.size(), 1u);

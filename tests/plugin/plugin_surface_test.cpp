@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plugin/plugin.h"
+#include "support/plugin_access.h"
 #include "support/recording_builder.h"
 #include "support/test_host.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 using hosttest::TestHost;
 using ZelmovPlus::Plugin;
+using ZelmovPlus::PluginTestAccess;
 
 // Logs messages and paints; invalidates on request like a real plane.
 class LoggingPlane final : public GraphicPlane {
@@ -46,7 +48,7 @@ class PluginSurface : public ::testing::Test {
  protected:
   void SetUp() override { host_.deliverTo(&plugin_); }
   void attachPlanes() {
-    plugin_.setPlanes(&display_, &editor_);
+    PluginTestAccess::setPlanes(plugin_, &display_, &editor_);
     plugin_.attach(host_.window(), &host_.bitmap(), nullptr);
     host_.pump();
   }
@@ -58,10 +60,10 @@ class PluginSurface : public ::testing::Test {
 };
 
 TEST_F(PluginSurface, AttachInvalidatePumpRepaintCycle) {
-  EXPECT_EQ(plugin_.builderProxy(), nullptr);
-  EXPECT_EQ(plugin_.surface().viewWidth(), 176);  // from the block configuration
-  EXPECT_EQ(plugin_.surface().viewHeight(), 144);
-  EXPECT_EQ(plugin_.surface().pluginLock(), plugin_.pluginLock());
+  EXPECT_EQ(PluginTestAccess::builderProxy(plugin_), nullptr);
+  EXPECT_EQ(PluginTestAccess::surface(plugin_).viewWidth(), 176);  // from the block configuration
+  EXPECT_EQ(PluginTestAccess::surface(plugin_).viewHeight(), 144);
+  EXPECT_EQ(PluginTestAccess::surface(plugin_).pluginLock(), PluginTestAccess::pluginLock(plugin_));
   host_.fill(0xFF0000FF);
   attachPlanes();
   ASSERT_EQ(host_.repaints.size(), 1u);
@@ -71,8 +73,8 @@ TEST_F(PluginSurface, AttachInvalidatePumpRepaintCycle) {
   // A plane's change comes back as one command and one repaint.
   host_.fill(0xFF0000FF);
   log_.clear();
-  plugin_.surface().invalidate(18, 18, 10, 10);
-  plugin_.surface().invalidate(30, 30, 2, 2);
+  PluginTestAccess::surface(plugin_).invalidate(18, 18, 10, 10);
+  PluginTestAccess::surface(plugin_).invalidate(30, 30, 2, 2);
   EXPECT_EQ(host_.pump(), 1);
   ASSERT_EQ(host_.repaints.size(), 2u);
   EXPECT_EQ(host_.repaints[1], Gdiplus::Rect(18, 18, 14, 14));
@@ -101,20 +103,20 @@ TEST_F(PluginSurface, MessagesReachThePlanesByRoute) {
 
 TEST_F(PluginSurface, ModeFlagsPlaceThePlanes) {
   attachPlanes();
-  EXPECT_EQ(plugin_.surface().plane(0), &display_);
-  EXPECT_EQ(plugin_.surface().plane(1), &editor_);
+  EXPECT_EQ(PluginTestAccess::surface(plugin_).plane(0), &display_);
+  EXPECT_EQ(PluginTestAccess::surface(plugin_).plane(1), &editor_);
   plugin_.setMode(1, 0x0000, 0);
-  EXPECT_EQ(plugin_.surface().plane(0), nullptr);
-  EXPECT_EQ(plugin_.surface().plane(1), nullptr);
+  EXPECT_EQ(PluginTestAccess::surface(plugin_).plane(0), nullptr);
+  EXPECT_EQ(PluginTestAccess::surface(plugin_).plane(1), nullptr);
   plugin_.setMode(1, 0x0100, 0);
-  EXPECT_EQ(plugin_.surface().plane(0), nullptr);
-  EXPECT_EQ(plugin_.surface().plane(1), &editor_);
+  EXPECT_EQ(PluginTestAccess::surface(plugin_).plane(0), nullptr);
+  EXPECT_EQ(PluginTestAccess::surface(plugin_).plane(1), &editor_);
   // attach puts the display plane in whatever the flags say.
   plugin_.attach(host_.window(), &host_.bitmap(), nullptr);
-  EXPECT_EQ(plugin_.surface().plane(0), &display_);
+  EXPECT_EQ(PluginTestAccess::surface(plugin_).plane(0), &display_);
   plugin_.setMode(3, 0x1004, 5);
-  EXPECT_EQ(plugin_.surface().plane(0), &display_);
-  EXPECT_EQ(plugin_.surface().plane(1), &editor_);
+  EXPECT_EQ(PluginTestAccess::surface(plugin_).plane(0), &display_);
+  EXPECT_EQ(PluginTestAccess::surface(plugin_).plane(1), &editor_);
   // setMode repaints everything.
   host_.pump();
   host_.repaints.clear();
@@ -126,7 +128,7 @@ TEST_F(PluginSurface, ModeFlagsPlaceThePlanes) {
 
 TEST_F(PluginSurface, PacketTimeBecomesTheFrameTime) {
   plugin_.processVcaData(Time64(0xFFF8000000001234ull), nullptr, 0, nullptr);
-  EXPECT_EQ(plugin_.surface().frameTime().value, 0x1234u);
+  EXPECT_EQ(PluginTestAccess::surface(plugin_).frameTime().value, 0x1234u);
 }
 
 TEST(PluginBuilder, FactoryOfferingOnlyBuilder2DrawsThroughTheProxy) {
@@ -137,13 +139,13 @@ TEST(PluginBuilder, FactoryOfferingOnlyBuilder2DrawsThroughTheProxy) {
     TestHost host;
     Plugin plugin(nullptr, nullptr, TestHost::onRepaint, &host, &factory);
     host.deliverTo(&plugin);
-    ASSERT_NE(plugin.builderProxy(), nullptr);
-    EXPECT_EQ(plugin.builderProxy()->hostVersion(), SG::kBuilder2Id);
-    EXPECT_EQ(plugin.surface().builder(), plugin.builderProxy());
+    ASSERT_NE(PluginTestAccess::builderProxy(plugin), nullptr);
+    EXPECT_EQ(PluginTestAccess::builderProxy(plugin)->hostVersion(), SG::kBuilder2Id);
+    EXPECT_EQ(PluginTestAccess::surface(plugin).builder(), PluginTestAccess::builderProxy(plugin));
     std::vector<std::string> log;
     LoggingPlane display("display", &log);
     LoggingPlane editor("editor", &log);
-    plugin.setPlanes(&display, &editor);
+    PluginTestAccess::setPlanes(plugin, &display, &editor);
     host.fill(0xFF0000FF);
     plugin.attach(host.window(), &host.bitmap(), nullptr);
     // The host hears at once, in view units; the command rebuilds the scene.
@@ -176,7 +178,7 @@ TEST(PluginBuilder, FactoryOfferingNothingDrawsWithGdiplus) {
   TestHost host;
   {
     Plugin plugin(nullptr, nullptr, TestHost::onRepaint, &host, &factory);
-    EXPECT_EQ(plugin.builderProxy(), nullptr);
+    EXPECT_EQ(PluginTestAccess::builderProxy(plugin), nullptr);
     EXPECT_EQ(factory.asked.size(), 6u);
     EXPECT_EQ(factory.returned.size(), 1u);  // the refused one went back
     host.deliverTo(&plugin);

@@ -15,6 +15,7 @@
 namespace {
 
 using Kind = VCDTrajectoryKind;
+using vcd_trajectory::List;
 
 std::vector<TrajectoryPointA> pointsA(const VCDTrajectory& t) {
   std::vector<TrajectoryPointA> out;
@@ -172,6 +173,24 @@ TEST(TrajectoryList, PopFrontInconsistenciesAreLogged) {
                                vcdcodec_texts::kListPopFrontBroken);
   EXPECT_STREQ(vcdcodec_texts::kListPopFrontEmpty, "ERROR List::pop_front call of empty list!\n");
   EXPECT_STREQ(vcdcodec_texts::kListPopFrontBroken, "ERROR List::pop_front\n");
+}
+
+// A trajectory dropped without clear gives its nodes back; a count without
+// nodes goes quietly.
+TEST(TrajectoryList, DestructionGivesTheNodesBack) {
+  LibraryLogOn log;
+  TestNodePool pool;
+  {
+    VCDTrajectory t(&pool);
+    for (uint32_t i = 0; i < 3; ++i) ASSERT_TRUE(t.push(pointA(1, 2, i)));
+    EXPECT_EQ(pool.live(), 3);
+  }
+  EXPECT_EQ(pool.live(), 0);
+  {
+    List list(&pool);
+    list.count = 2;
+  }
+  EXPECT_EQ(log.logText(), "");
 }
 
 TEST(VCDTrajectory, InitialHeader) {
