@@ -1,8 +1,8 @@
-// The block configuration: the plug-in's working configuration of the motion
-// block detector (cell grid, cell mask, threshold, minimum object size), its
-// binary block format with decoder, encoder and defaults, the threshold's byte
-// mappings, and the plug-in's own most-significant-bit-first reader and writer
-// (C_DecodeBitstream, C_EncodeBitstream) shared by its decoders.
+// The block configuration's binary block format (the record itself is in
+// plugin/block_config_record.h) with decoder, encoder and defaults, the
+// threshold's byte mappings, and the plug-in's own most-significant-bit-first
+// reader and writer (C_DecodeBitstream, C_EncodeBitstream) shared by its
+// decoders.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,20 +10,14 @@
 
 #include "foundation/bit_cursor.h"
 #include "foundation/byte_order.h"
-
-// Grid capacities of every motion record: at most 45 columns by 35 rows.
-inline constexpr int kMaxColumns = 45;
-inline constexpr int kMaxRows = 35;
-inline constexpr int kMaskStride = kMaxColumns;  // row stride of every mask, whatever the columns
-inline constexpr int kMaxCells = kMaxColumns * kMaxRows;
-static_assert(kMaxCells == 1575);
+#include "plugin/block_config_record.h"
 
 inline constexpr int32_t kBlockMagic = 0x7A51;
 inline constexpr int32_t kBlockVersion = 3;
 inline constexpr int kBlockHeaderSize = 18;
 // The encoder always writes this many bytes.
 inline constexpr int kBlockEncodedSize = 512;
-// A full mask ends at byte 215, well inside the encoded size.
+// A full mask ends with the 215th byte, well inside the encoded size.
 static_assert(kBlockHeaderSize + (kMaxCells + 7) / 8 <= kBlockEncodedSize);
 
 // Defaults of a fresh configuration.
@@ -40,27 +34,6 @@ inline constexpr int32_t kBlockRowsFor120 = 22;
 // Threshold range in normal use and its byte form.
 inline constexpr int32_t kMinThreshold = 5;
 inline constexpr int32_t kMaxThreshold = 5000;
-
-// The plug-in's working configuration. Only the first `rows` rows and
-// `columns` columns of the mask are meaningful; a valid record keeps columns in
-// 0..kMaxColumns and rows in 0..kMaxRows.
-struct BlockConfig {
-  int32_t magic;
-  int32_t version;
-  int32_t imageWidth;   // not stored in the block format
-  int32_t imageHeight;  // not stored in the block format
-  int32_t threshold;    // 5..5000 in normal use; the detector uses its byte form
-  int32_t minObjectSize;  // cells a 4-connected group must reach to raise the alarm
-  int32_t optionByte;     // carried, never interpreted (block byte 10, settings, motion config)
-  int32_t reservedByte;   // carried only through the block format (byte 11)
-  int32_t columns;
-  int32_t rows;
-  int32_t cellWidth;
-  int32_t cellHeight;
-  int32_t originX;  // pixel column of the grid's left edge
-  int32_t originY;  // pixel row of the grid's top edge
-  uint8_t mask[kMaxRows][kMaskStride];  // 1 = cell in the alarm area
-};
 
 // The plug-in's bit reader over a borrowed array: bits most significant
 // first; byte-wise reads work on whole bytes. Every read checks the room first

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "plugin/block_config.h"
 #include "plugin/ui/translations.h"
 
 namespace {

@@ -17,6 +17,7 @@
 
 #include "foundation/lock.h"
 #include "platform/mfc.h"
+#include "plugin/block_config.h"
 #include "plugin/ui/block_editor_settings.h"
 #include "plugin/ui/graphic_canvas.h"
 #include "support/test_host.h"

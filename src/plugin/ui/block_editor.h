@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "plugin/block_config.h"
+#include "plugin/block_config_record.h"
 #include "plugin/ui/cell_grid.h"
 
 namespace ZelmovPlus {

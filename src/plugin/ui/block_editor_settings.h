@@ -12,7 +12,7 @@
 
 #include "foundation/lock.h"
 #include "platform/mfc.h"
-#include "plugin/block_config.h"
+#include "plugin/block_config_record.h"
 #include "plugin/ui/block_editor.h"
 
 namespace ZelmovPlus {

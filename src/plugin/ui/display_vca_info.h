@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/gdiplus.h"
-#include "plugin/metadata_decoder.h"
+#include "plugin/decoded_frame.h"
 #include "plugin/ui/cell_grid.h"
 #include "plugin/ui/graphic_canvas.h"
 #include "plugin/ui/plane_painter.h"
