@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "plugin/plugin.h"
+#include "ratio_collector.h"
 #include "support/stream_builder.h"
 
 namespace {
@@ -117,25 +118,6 @@ void copyPacket(benchmark::State& state, const Case& c) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(c.payload.size()));
 }
 
-// Keeps each benchmark's time per iteration (ns) for the ratio table: the
-// median when repetitions are asked for, else the single run.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const std::string& name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Iteration && medians.count(name) == 0) ns[name] = run.GetAdjustedRealTime();
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        ns[name] = run.GetAdjustedRealTime();
-        medians[name] = true;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, bool> medians;
-  std::map<std::string, double> ns;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,14 +131,14 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kNanosecond);
   }
   benchmark::Initialize(&argc, argv);
-  Collector collector;
+  bench::RatioCollector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   std::printf("\n%-20s %8s %14s %12s %12s %10s\n", "payload", "bytes", "ns/packet", "decoder ns", "memcpy ns",
               "ratio");
   for (const Case& c : all) {
-    const double process = collector.ns[std::string("process/") + c.name];
-    const double decode = collector.ns[std::string("decode/") + c.name];
-    const double copy = collector.ns[std::string("memcpy/") + c.name];
+    const double process = collector.times[std::string("process/") + c.name];
+    const double decode = collector.times[std::string("decode/") + c.name];
+    const double copy = collector.times[std::string("memcpy/") + c.name];
     std::printf("%-20s %8zu %14.1f %12.1f %12.1f %10.1f\n", c.name, c.payload.size(), process, decode, copy,
                 copy > 0 ? process / copy : 0.0);
   }

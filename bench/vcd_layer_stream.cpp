@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ratio_collector.h"
 #include "support/vcd_stream_builder.h"
 #include "vcdcodec/vcd_layer_decoder.h"
 #include "vcdcodec/vcd_object_decoder.h"
@@ -129,25 +130,6 @@ void copy(benchmark::State& state, const Case& c) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.bytes));
 }
 
-// Keeps each benchmark's time per iteration (ns): the median when repetitions
-// are asked for, else the single run.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const std::string name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Iteration && medians.count(name) == 0) ns[name] = run.GetAdjustedRealTime();
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        ns[name] = run.GetAdjustedRealTime();
-        medians[name] = true;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, bool> medians;
-  std::map<std::string, double> ns;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,14 +140,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("memcpy/" + c.name).c_str(), copy, c)->Unit(benchmark::kNanosecond);
   }
   benchmark::Initialize(&argc, argv);
-  Collector collector;
+  bench::RatioCollector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   std::printf("\n%-8s %8s %9s %14s %14s %12s %10s %10s %11s\n", "stream", "packets", "bytes", "layer pkt/s",
               "readers pkt/s", "memcpy pkt/s", "layer/cpy", "read/cpy", "moved/byte");
   for (const Case& c : all) {
-    const double layer = collector.ns["layer/" + c.name];
-    const double readers = collector.ns["readers/" + c.name];
-    const double copied = collector.ns["memcpy/" + c.name];
+    const double layer = collector.times["layer/" + c.name];
+    const double readers = collector.times["readers/" + c.name];
+    const double copied = collector.times["memcpy/" + c.name];
     auto rate = [&](double ns) { return ns > 0 ? 1e9 * static_cast<double>(c.packets.size()) / ns : 0.0; };
     std::printf("%-8s %8zu %9zu %14.3g %14.3g %12.3g %10.1f %10.1f %11.3f\n", c.name.c_str(), c.packets.size(),
                 c.bytes, rate(layer), rate(readers), rate(copied), copied > 0 ? layer / copied : 0.0,

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "fuzz_host.h"
+#include "input_packets.h"
 #include "plugin/plugin.h"
 #include "reused_plugin.h"
 
@@ -71,22 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   uint64_t time = 0;
   for (int packets = 0; pos < size && packets < kMaxPackets; ++packets) {
-    uint8_t header[4] = {0x80, 0x62, 0, 0};
-    size_t length = 0;
-    if (size - pos >= 4) {
-      header[2] = data[pos];
-      header[3] = data[pos + 1];
-      length = (static_cast<size_t>(data[pos + 2]) << 8) | data[pos + 3];
-      pos += 4;
-    } else {
-      pos = size;
-    }
-    if (length > size - pos) length = size - pos;
-    std::unique_ptr<uint8_t[]> payload(new uint8_t[length == 0 ? 1 : length]);
-    if (length > 0) std::memcpy(payload.get(), data + pos, length);
-    pos += length;
+    const InputPacket packet = takeInputPacket(data, size, pos);
     time += 3600;
-    plugin.processVcaData(Time64(time), payload.get(), static_cast<int>(length), header);
+    plugin.processVcaData(Time64(time), packet.payload.get(), static_cast<int>(packet.length), packet.rtpHeader.get());
     (void)host.pump(plugin);
     for (int i = 0; i < ticks; ++i) {
       plugin.onMessage(WM_COMMAND, kTimerCommand, 0);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "input_packets.h"
 #include "plugin/plugin.h"
 #include "reused_plugin.h"
 
@@ -42,24 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t pos = kPrefix;
   uint64_t time = 0;
   while (pos < size) {
-    uint8_t header[4] = {0x80, 0x62, 0, 0};
-    size_t length = 0;
-    if (size - pos >= 4) {
-      header[2] = data[pos];
-      header[3] = data[pos + 1];
-      length = (static_cast<size_t>(data[pos + 2]) << 8) | data[pos + 3];
-      pos += 4;
-    } else {
-      pos = size;
-    }
-    if (length > size - pos) length = size - pos;
-    std::unique_ptr<uint8_t[]> rtp(new uint8_t[4]);
-    std::memcpy(rtp.get(), header, 4);
-    std::unique_ptr<uint8_t[]> payload(new uint8_t[length == 0 ? 1 : length]);
-    if (length > 0) std::memcpy(payload.get(), data + pos, length);
-    pos += length;
+    const InputPacket packet = takeInputPacket(data, size, pos);
     time += 3600;
-    plugin->processVcaData(Time64(time), payload.get(), static_cast<int>(length), rtp.get());
+    plugin->processVcaData(Time64(time), packet.payload.get(), static_cast<int>(packet.length), packet.rtpHeader.get());
     const auto& map = PluginTestAccess::decodedFrame(*plugin).motionMap;
     if (map.columns < 0 || map.columns > ZelmovPlus::kMapColumns || map.rows < 0 ||
         map.rows > ZelmovPlus::kMapRows) {

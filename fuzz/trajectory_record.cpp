@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "small_node_pool.h"
 #include "vcdcodec/vcd_trajectory_coding.h"
 
 namespace {
@@ -16,37 +17,6 @@ namespace {
 constexpr size_t kMaxInput = 1 << 14;
 constexpr size_t kPoolNodes = 512;
 constexpr uint32_t kOutSize = 1 << 16;
-
-// Hands out nodes from a fixed array through a free list, so that a
-// run costs nothing per node; a node is filled with a pattern when handed out,
-// so a reader that uses a field it did not set writes differ.
-class SmallPool final : public VCDNodePool {
- public:
-  SmallPool() : nodes_(kPoolNodes), used_(kPoolNodes, false) {
-    free_.reserve(kPoolNodes);
-    for (size_t i = kPoolNodes; i-- > 0;) free_.push_back(i);
-  }
-  VCDPointNode* allocateNode() override {
-    if (free_.empty()) return nullptr;
-    const size_t at = free_.back();
-    free_.pop_back();
-    used_[at] = true;
-    std::memset(static_cast<void*>(&nodes_[at]), 0xA5, sizeof(VCDPointNode));
-    return &nodes_[at];
-  }
-  void releaseNode(VCDPointNode* node) override {
-    const auto at = static_cast<size_t>(node - nodes_.data());
-    if (at >= nodes_.size() || !used_[at]) std::abort();
-    used_[at] = false;
-    free_.push_back(at);
-  }
-  size_t live() const { return kPoolNodes - free_.size(); }
-
- private:
-  std::vector<VCDPointNode> nodes_;
-  std::vector<bool> used_;
-  std::vector<size_t> free_;
-};
 
 bool readAs(int kind, bool signedCentre, const uint8_t* data, size_t size, VCDTrajectory& t) {
   C_BitReader r(data, static_cast<uint32_t>(size));
@@ -79,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool signedCentre = (data[0] & 4) != 0;
   // A copy of exactly the record's size, so a read past it is seen.
   std::vector<uint8_t> record(data + 1, data + size);
-  static SmallPool pool;
+  static SmallNodePool pool(kPoolNodes);
   {
     VCDTrajectory first(&pool), second(&pool);
     if (readAs(kind, signedCentre, record.data(), record.size(), first) && first.points.count < kPoolNodes / 2) {

@@ -17,6 +17,7 @@
 #include <limits>
 #include <vector>
 
+#include "small_node_pool.h"
 #include "vcdcodec/vcd_trajectory.h"
 
 namespace {
@@ -26,35 +27,6 @@ constexpr size_t kPoolNodes = 256;
 // The time step search walks every point per pass: beyond a few points it
 // only repeats what a few points show, at far more cost.
 constexpr uint32_t kTimeStepPoints = 8;
-
-// Nodes from a fixed array through a free list; a node handed out is filled
-// with a pattern, so a field read before it is written shows up.
-class SmallPool final : public VCDNodePool {
- public:
-  SmallPool() : nodes_(kPoolNodes), used_(kPoolNodes, false) {
-    for (size_t i = kPoolNodes; i-- > 0;) free_.push_back(i);
-  }
-  VCDPointNode* allocateNode() override {
-    if (free_.empty()) return nullptr;
-    const size_t at = free_.back();
-    free_.pop_back();
-    used_[at] = true;
-    std::memset(static_cast<void*>(&nodes_[at]), 0xA5, sizeof(VCDPointNode));
-    return &nodes_[at];
-  }
-  void releaseNode(VCDPointNode* node) override {
-    const auto at = static_cast<size_t>(node - nodes_.data());
-    if (at >= nodes_.size() || !used_[at]) std::abort();
-    used_[at] = false;
-    free_.push_back(at);
-  }
-  size_t live() const { return kPoolNodes - free_.size(); }
-
- private:
-  std::vector<VCDPointNode> nodes_;
-  std::vector<bool> used_;
-  std::vector<size_t> free_;
-};
 
 // Reads the input's bytes; past the end every read gives 0.
 class Bytes {
@@ -209,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const VCDTrajectoryKind kind = data[0] == 0   ? VCDTrajectoryKind::type65
                                  : data[0] == 1 ? VCDTrajectoryKind::type66
                                                 : VCDTrajectoryKind::type6;
-  static SmallPool pool;
+  static SmallNodePool pool(kPoolNodes);
   {
     VCDTrajectory trajectories[2] = {VCDTrajectory(&pool), VCDTrajectory(&pool)};
     Bytes in(data + 1, size - 1);

@@ -11,38 +11,9 @@
 #include <vector>
 
 #include "plugin/plugin.h"
+#include "support/counting_new.h"
 #include "support/plugin_access.h"
 #include "support/stream_builder.h"
-
-// The replacements pair malloc with free; GCC cannot see that through the
-// inlined standard containers.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> allocations{0};
-
-void* counted(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  void* p = counted(size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-void* operator new[](std::size_t size) {
-  void* p = counted(size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -99,15 +70,15 @@ TEST(IntakeAllocation, NoHeapAllocationPerPacketInSteadyState) {
       }
     }
   };
-  const long start = allocations.load();
+  const long start = countedAllocations.load();
   feed(1);
-  EXPECT_GT(allocations.load() - start, 0) << "the hook sees the buffers grow";
+  EXPECT_GT(countedAllocations.load() - start, 0) << "the hook sees the buffers grow";
   for (uint32_t flags : {0xFF01u, 0x0004u}) {
     plugin->setMode(1, flags, 0);
     feed(2);
-    const long before = allocations.load();
+    const long before = countedAllocations.load();
     feed(50);
-    EXPECT_EQ(allocations.load() - before, 0) << std::hex << flags;
+    EXPECT_EQ(countedAllocations.load() - before, 0) << std::hex << flags;
   }
   EXPECT_EQ(PluginTestAccess::decodedFrame(*plugin).objectCount, 1u);
   EXPECT_GT(PluginTestAccess::metadataDecoder(*plugin).recordAssembler().capacity(), 0u);

@@ -12,41 +12,12 @@
 #include <vector>
 
 #include "foundation/tracked_alloc.h"
+#include "support/counting_new.h"
 #include "support/vcd_stream_builder.h"
 #include "test_node_pool.h"
 #include "vcdcodec/vcd_layer_decoder.h"
 #include "vcdcodec/vcd_object_decoder.h"
 #include "vcdcodec/vcd_trajectory_coding.h"
-
-// The replacements pair malloc with free; GCC cannot see that through the
-// inlined standard containers.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> allocations{0};
-
-void* counted(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  void* p = counted(size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-void* operator new[](std::size_t size) {
-  void* p = counted(size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -134,9 +105,9 @@ TEST(VCDStreamAllocation, SteadyStateDecodingAllocatesNothing) {
   const int first = pass(1);  // the box list's extra array grows here
   EXPECT_EQ(first, 1 + 1 + 64 + 1 + 1 + 1 + 1 + 1);
   tracked::failAfter(0);
-  const long before = allocations.load();
+  const long before = countedAllocations.load();
   const int second = pass(static_cast<uint16_t>(1 + packets.size()));
-  const long after = allocations.load();
+  const long after = countedAllocations.load();
   tracked::failAfter(-1);
   EXPECT_EQ(second, first);
   EXPECT_EQ(after - before, 0) << "heap allocations over " << packets.size() << " packets";
