@@ -382,27 +382,37 @@ int64_t differenceOf(const PassField& f, Kind kind, const Pt& p, const Pt& q) {
   return f.isSigned ? to16(static_cast<int64_t>(d)) : f.m.wrap(d);
 }
 
+// A field's place in the passes of one point: its chunk width and how many
+// passes it is open for (while width x pass < limit; 0 when it is absent).
 struct Slot {
-  bool present = false;
   uint32_t width = 0;
+  uint64_t passes = 0;
 };
 using Layout = std::array<Slot, kPassCount>;
+constexpr uint64_t kEveryPass = UINT64_MAX;
 
 Layout passLayout(Kind kind, const RecordHeader& h, bool pointFine) {
   Layout s{};
   for (size_t i = 0; i < kPassCount; ++i) {
     const PassField& f = kPassFields[i];
     const uint32_t width = h.*f.chunk;
-    s[i] = Slot{holds(f.when, kind, h.flags, pointFine) && width != 0, width};
+    uint64_t passes = 0;
+    if (holds(f.when, kind, h.flags, pointFine) && width != 0) {
+      passes = f.limit == kNoLimit ? kEveryPass : (uint64_t{f.limit} + width - 1) / width;
+    }
+    s[i] = Slot{width, passes};
   }
   return s;
 }
 
-bool slotOpen(const Layout& layout, size_t i, uint64_t pass) {
-  const Slot& s = layout[i];
-  const uint32_t limit = kPassFields[i].limit;
-  return s.present && (limit == kNoLimit || static_cast<uint64_t>(s.width) * pass < limit);
-}
+// The two layouts of a record's further points: without and with the point's
+// fine flag.
+struct Layouts {
+  Layout of[2];
+  Layouts(Kind kind, const RecordHeader& h) : of{passLayout(kind, h, false), passLayout(kind, h, true)} {}
+};
+
+bool slotOpen(const Layout& layout, size_t i, uint64_t pass) { return pass < layout[i].passes; }
 
 RecordHeader headerOf(const VCDTrajectory& t, Kind kind) {
   RecordHeader h;
@@ -570,11 +580,13 @@ bool readRecord(Kind kind, C_BitReader& in, VCDTrajectory& t, bool signedCentre)
   bool whole = readFirstPoint(in, kind, signedCentre, h, p);
   completePoint(kind, h.flags, p);
   if (!pushPoint(t, kind, p)) return false;
+  const Layouts layouts(kind, h);
+  const bool finePairs = holds(When::finePairs, kind, h.flags, false);
   while (whole && !onlyPaddingLeft(in)) {
     uint32_t fineBit = 0;
-    if (holds(When::finePairs, kind, h.flags, false)) whole = in.readBits(fineBit, 1);
+    if (finePairs) whole = in.readBits(fineBit, 1);
     const bool pointFine = fineBit != 0;
-    const Layout layout = passLayout(kind, h, pointFine);
+    const Layout& layout = layouts.of[pointFine ? 1 : 0];
     Assembled got;
     whole = whole && readPasses(in, layout, got);
     Pt q = rebuild(kind, layout, got, p, pointFine);
@@ -623,22 +635,37 @@ constexpr ChunkChoice kChunkChoices[] = {
 };
 
 void chooseChunks(const std::vector<Pt>& seen, const std::vector<Differences>& diffs, RecordHeader& h) {
-  for (const ChunkChoice& c : kChunkChoices) {
-    std::vector<uint32_t> needs;
-    bool used = false;
-    for (size_t i = 1; i < seen.size(); ++i) {
-      if (c.finePointsOnly && !seen[i].fine) continue;
-      uint32_t need = 0;
-      for (size_t k = 0; k < kPassCount; ++k) {
-        const PassField& f = kPassFields[k];
-        if (f.chunk != c.chunk) continue;
-        const int64_t d = diffs[i][k];
-        need = std::max(need, f.isSigned ? signedBits(d) : bitLength(static_cast<uint64_t>(d)));
-        used = used || d != 0;
-      }
-      needs.push_back(need);
+  constexpr size_t kChoices = sizeof(kChunkChoices) / sizeof(kChunkChoices[0]);
+  // The choice each pass field's chunk belongs to; kChoices for none.
+  std::array<size_t, kPassCount> group{};
+  for (size_t k = 0; k < kPassCount; ++k) {
+    group[k] = kChoices;
+    for (size_t c = 0; c < kChoices; ++c) {
+      if (kChunkChoices[c].chunk == kPassFields[k].chunk) group[k] = c;
     }
-    h.*c.chunk = c.zeroWhenUnused && !used ? 0 : coveringWidth(needs);
+  }
+  std::array<std::vector<uint32_t>, kChoices> needs;
+  for (std::vector<uint32_t>& list : needs) list.reserve(seen.size());
+  std::array<bool, kChoices> used{};
+  for (size_t i = 1; i < seen.size(); ++i) {
+    std::array<uint32_t, kChoices> need{};
+    std::array<bool, kChoices> nonZero{};
+    for (size_t k = 0; k < kPassCount; ++k) {
+      const size_t c = group[k];
+      if (c == kChoices) continue;
+      const int64_t d = diffs[i][k];
+      need[c] = std::max(need[c], kPassFields[k].isSigned ? signedBits(d) : bitLength(static_cast<uint64_t>(d)));
+      nonZero[c] = nonZero[c] || d != 0;
+    }
+    for (size_t c = 0; c < kChoices; ++c) {
+      if (kChunkChoices[c].finePointsOnly && !seen[i].fine) continue;
+      needs[c].push_back(need[c]);
+      used[c] = used[c] || nonZero[c];
+    }
+  }
+  for (size_t c = 0; c < kChoices; ++c) {
+    const ChunkChoice& choice = kChunkChoices[c];
+    h.*choice.chunk = choice.zeroWhenUnused && !used[c] ? 0 : coveringWidth(needs[c]);
   }
 }
 
@@ -785,10 +812,11 @@ bool writeRecord(Kind kind, C_BitWriter& out, const VCDTrajectory& t) {
 
   if (!writeHeader(out, kind, h) || !writeFirstPoint(out, kind, h, seen[0])) return false;
   const bool finePairs = holds(When::finePairs, kind, h.flags, false);
+  const Layouts layouts(kind, h);
   for (size_t i = 1; i < n; ++i) {
     const bool pointFine = seen[i].fine;
     if (finePairs && !out.writeBits(pointFine ? 1 : 0, 1)) return false;
-    if (!writePasses(out, passLayout(kind, h, pointFine), diffs[i])) return false;
+    if (!writePasses(out, layouts.of[pointFine ? 1 : 0], diffs[i])) return false;
     if (!writeTail(out, kind, h, seen[i - 1], seen[i])) return false;
   }
   out.padToByte(true);
