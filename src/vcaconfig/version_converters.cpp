@@ -90,12 +90,7 @@ enum class Part2 { Keep, Clear };
 }
 
 [[nodiscard]] bool hasTag(const unsigned char* part, uint16_t id) {
-  tag_list::detail::TagWalk walk(part, kPart);
-  tag_list::detail::TagSpan tag;
-  while (walk.next(tag)) {
-    if (tag.id == id) return true;
-  }
-  return false;
+  return tag_list::detail::findTag(part, kPart, id).present;
 }
 
 // Builds tag 18 from tag 1 and marks it; part 3 keeps the handed-back byte
