@@ -3,7 +3,7 @@
 // 80-edge limits), searches, reachable lists and conversions, run against
 // recording checkers and converters. Every call must return; a conversion
 // that answers true must end at the last search's target; the lists stay
-// within their capacity and the node count.
+// within their capacity and the node count; no version has two nodes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -58,6 +58,17 @@ class Converter final : public C_VCAConfigVersionManager {
   bool ok = true;
 };
 
+// Nodes appended since `before` hold versions that no earlier node holds: a
+// version the graph failed to find would come back as a second node.
+bool newNodesAreNew(const C_VCAConversionGraph& graph, uint32_t before) {
+  for (uint32_t n = before; n < graph.nodeCount(); ++n) {
+    for (uint32_t i = 0; i < n; ++i) {
+      if (graph.nodeVersion(i) == graph.nodeVersion(n)) return false;
+    }
+  }
+  return true;
+}
+
 bool hasNode(const C_VCAConversionGraph& graph, VCAVersionId v) {
   for (uint32_t i = 0; i < graph.nodeCount(); ++i) {
     if (graph.nodeVersion(i) == v) return true;
@@ -82,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   while (in.more()) {
     const uint8_t op = in.next();
+    const uint32_t nodesBefore = graph.nodeCount();
     switch (op % 7) {
       case 0: {  // node, with or without its checker
         const uint8_t v = in.next();
@@ -166,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
     }
-    if (graph.nodeCount() > C_VCAConversionGraph::kMaxNodes) std::abort();
+    if (graph.nodeCount() > C_VCAConversionGraph::kMaxNodes || !newNodesAreNew(graph, nodesBefore)) std::abort();
   }
   return 0;
 }

@@ -2,6 +2,8 @@
 // converts a configuration along the marked path.
 #include "vcaconfig/conversion_graph.h"
 
+#include <cstring>
+
 #include "foundation/rule_log.h"
 #include "vcaconfig/configuration.h"
 #include "vcaconfig/vcaconfig_texts.h"
@@ -19,29 +21,34 @@ constexpr VCAVersionId kPassThroughAbove = 0xFF000000;
 
 }  // namespace
 
-uint8_t C_VCAConversionGraph::findNode(VCAVersionId version) const {
-  for (uint32_t i = 0; i < nodeCount_; ++i) {
-    if (nodes_[i].version == version) return static_cast<uint8_t>(i);
-  }
-  return kNone;
+C_VCAConversionGraph::Table::Table() { std::memset(index, kNone, sizeof index); }
+
+uint32_t C_VCAConversionGraph::Table::slot(VCAVersionId version) const {
+  static_assert(kIndexSlots == 256, "the hash gives one byte");
+  // Fibonacci hashing: the top byte of the product mixes all of the id's bits.
+  uint32_t at = (version * 0x9E3779B1u) >> 24;
+  while (index[at] != kNone && nodes[index[at]].version != version) at = (at + 1) % kIndexSlots;
+  return at;
 }
 
-uint8_t C_VCAConversionGraph::appendNode(VCAVersionId version, C_VCAConfigVersionManager* checker) {
-  if (nodeCount_ >= kMaxNodes) return kNone;
-  Node& node = nodes_[nodeCount_];
+uint8_t C_VCAConversionGraph::Table::append(VCAVersionId version, C_VCAConfigVersionManager* checker) {
+  if (nodeCount >= kMaxNodes) return kNone;
+  Node& node = nodes[nodeCount];
   node = Node{};
   node.checker = checker;
   node.version = version;
-  return static_cast<uint8_t>(nodeCount_++);
+  index[slot(version)] = static_cast<uint8_t>(nodeCount);
+  return static_cast<uint8_t>(nodeCount++);
 }
 
 bool C_VCAConversionGraph::addConversionNode(VCAVersionId version, C_VCAConfigVersionManager* checker) {
-  const uint8_t existing = findNode(version);
+  Table& table = table_;
+  const uint8_t existing = table.find(version);
   if (existing != kNone) {
-    nodes_[existing].checker = checker;
+    table.nodes[existing].checker = checker;
     return true;
   }
-  if (appendNode(version, checker) == kNone) {
+  if (table.append(version, checker) == kNone) {
     if (vcaLogIsOn(0)) vcaLogPrintf(vcaconfig_texts::kAddNodeFailed, version);
     return false;
   }
@@ -57,36 +64,41 @@ bool C_VCAConversionGraph::addConverter(VCAVersionId from, VCAVersionId to, C_VC
     if (vcaLogIsOn(0)) vcaLogPrintf(vcaconfig_texts::kConverterRefusesPair, from, to);
     return false;
   }
-  if (edgeCount_ >= kMaxEdges) {
-    if (vcaLogIsOn(0)) vcaLogPrintf(vcaconfig_texts::kTooManyEdges, static_cast<int>(edgeCount_));
+  Table& table = table_;
+  if (table.edgeCount >= kMaxEdges) {
+    if (vcaLogIsOn(0)) vcaLogPrintf(vcaconfig_texts::kTooManyEdges, static_cast<int>(table.edgeCount));
     return false;
   }
-  uint8_t fromNode = findNode(from);
-  if (fromNode == kNone) fromNode = appendNode(from, nullptr);
-  uint8_t toNode = findNode(to);
+  uint8_t fromNode = table.find(from);
+  if (fromNode == kNone) fromNode = table.append(from, nullptr);
+  uint8_t toNode = table.find(to);
   // A full graph takes no node for `to` either once `from` found no room.
-  if (toNode == kNone && fromNode != kNone) toNode = appendNode(to, nullptr);
+  if (toNode == kNone && fromNode != kNone) toNode = table.append(to, nullptr);
   if (fromNode == kNone || toNode == kNone) {
     const auto handle = [](uint8_t index) { return index == kNone ? 0 : index + 1; };
     if (vcaLogIsOn(0)) vcaLogPrintf(vcaconfig_texts::kAddConverterNodeFailed, handle(fromNode), handle(toNode));
     return false;
   }
-  const uint8_t index = static_cast<uint8_t>(edgeCount_++);
-  Edge& edge = edges_[index];
+  const uint8_t index = static_cast<uint8_t>(table.edgeCount++);
+  Edge& edge = table.edges[index];
   edge.converter = converter;
   edge.from = fromNode;
   edge.to = toNode;
-  edge.nextIncoming = nodes_[toNode].firstIncoming;
-  nodes_[toNode].firstIncoming = index;
+  edge.nextIncoming = table.nodes[toNode].firstIncoming;
+  table.nodes[toNode].firstIncoming = index;
   return true;
 }
 
-void C_VCAConversionGraph::clearSearch() {
-  for (uint32_t i = 0; i < nodeCount_; ++i) {
-    nodes_[i].reachable = false;
-    nodes_[i].nextEdge = kNone;
+void C_VCAConversionGraph::Table::clearMarks() {
+  for (uint32_t i = 0; i < nodeCount; ++i) {
+    nodes[i].reachable = false;
+    nodes[i].nextEdge = kNone;
   }
-  target_ = kNone;
+  target = kNone;
+}
+
+void C_VCAConversionGraph::clearSearch() {
+  table_.clearMarks();
   // The manager's (0, 0) call resets its pair; it answers false to it.
   if (shortcut_ != nullptr) (void)shortcut_->findConversionPath(0, 0);
 }
@@ -96,56 +108,59 @@ void C_VCAConversionGraph::clearSearch() {
 // already marked, so each node ends up pointing along the last of its edges
 // examined; the built-in graph relies on that order for the one version pair
 // with two paths. The recursion goes at most one level per node.
-void C_VCAConversionGraph::mark(uint8_t node) {
-  if (nodes_[node].reachable) return;
-  nodes_[node].reachable = true;
-  for (uint8_t e = nodes_[node].firstIncoming; e != kNone; e = edges_[e].nextIncoming) {
-    nodes_[edges_[e].from].nextEdge = e;
-    mark(edges_[e].from);
+void C_VCAConversionGraph::Table::mark(uint8_t node) {
+  if (nodes[node].reachable) return;
+  nodes[node].reachable = true;
+  for (uint8_t e = nodes[node].firstIncoming; e != kNone; e = edges[e].nextIncoming) {
+    nodes[edges[e].from].nextEdge = e;
+    mark(edges[e].from);
   }
 }
 
 void C_VCAConversionGraph::search(uint8_t target) {
   clearSearch();
-  mark(target);
-  target_ = target;
+  table_.mark(target);
+  table_.target = target;
 }
 
 bool C_VCAConversionGraph::findConversionPath(VCAVersionId from, VCAVersionId to) {
   if (shortcut_ != nullptr && isShortcutPair(from, to)) return shortcut_->findConversionPath(from, to);
-  const uint8_t fromNode = findNode(from);
-  const uint8_t toNode = findNode(to);
+  const uint8_t fromNode = table_.find(from);
+  const uint8_t toNode = table_.find(to);
   if (fromNode == kNone || toNode == kNone) return false;
   search(toNode);
-  return nodes_[fromNode].reachable;
+  return table_.nodes[fromNode].reachable;
 }
 
 bool C_VCAConversionGraph::setTargetVersion(VCAVersionId target) {
-  const uint8_t node = findNode(target);
+  const uint8_t node = table_.find(target);
   if (node == kNone) return false;
   search(node);
   return true;
 }
 
 uint32_t C_VCAConversionGraph::countReachable() {
+  const Table& table = table_;
   uint32_t count = 0;
-  for (uint32_t i = 0; i < nodeCount_; ++i) count += nodes_[i].reachable ? 1 : 0;
+  for (uint32_t i = 0; i < table.nodeCount; ++i) count += table.nodes[i].reachable ? 1 : 0;
   return count;
 }
 
 uint32_t C_VCAConversionGraph::listReachable(uint32_t* out, uint32_t capacity) {
   if (out == nullptr) return 0;
+  const Table& table = table_;
   uint32_t written = 0;
-  for (uint32_t i = 0; i < nodeCount_ && written < capacity; ++i) {
-    if (nodes_[i].reachable) out[written++] = nodes_[i].version;
+  for (uint32_t i = 0; i < table.nodeCount && written < capacity; ++i) {
+    if (table.nodes[i].reachable) out[written++] = table.nodes[i].version;
   }
   return written;
 }
 
 VCAVersionId C_VCAConversionGraph::nextVersion(VCAVersionId version) const {
-  const uint8_t node = findNode(version);
-  if (node == kNone || node == target_ || nodes_[node].nextEdge == kNone) return 0;
-  return nodes_[edges_[nodes_[node].nextEdge].to].version;
+  const Table& table = table_;
+  const uint8_t node = table.find(version);
+  if (node == kNone || node == table.target || table.nodes[node].nextEdge == kNone) return 0;
+  return table.nodes[table.edges[table.nodes[node].nextEdge].to].version;
 }
 
 bool C_VCAConversionGraph::runChecker(const Node& node, C_VCAConfigChameleon* config) {
@@ -156,7 +171,8 @@ bool C_VCAConversionGraph::convertConfig(C_VCAConfigChameleon* config) {
   if (config == nullptr) return false;
   const VCAVersionId version = config->getVersion();
   if (version > kPassThroughAbove) return true;
-  const uint8_t source = findNode(version);
+  const Table& table = table_;
+  const uint8_t source = table.find(version);
   if (source == kNone) {
     if (vcaLogIsOn(0)) vcaLogPrintf(vcaconfig_texts::kNoConversionNode, version);
     return false;
@@ -166,21 +182,21 @@ bool C_VCAConversionGraph::convertConfig(C_VCAConfigChameleon* config) {
   // target when the graph knows it.
   if (shortcut_ != nullptr && vca_version::isResolutionIndependent(version) &&
       version == shortcut_->getSourceVersion()) {
-    if (!runChecker(nodes_[source], config)) {
+    if (!runChecker(table.nodes[source], config)) {
       if (vcaLogIsOn(0)) vcaLogPrintf(vcaconfig_texts::kSourceCheckFailed, version);
       return false;
     }
     if (!shortcut_->convertConfig(config)) return false;
-    const uint8_t target = findNode(shortcut_->getTargetVersion());
-    if (target == kNone || nodes_[target].checker == nullptr) return true;
-    return nodes_[target].checker->checkConfig(config);
+    const uint8_t target = table.find(shortcut_->getTargetVersion());
+    if (target == kNone || table.nodes[target].checker == nullptr) return true;
+    return table.nodes[target].checker->checkConfig(config);
   }
 
-  if (!nodes_[source].reachable) {
+  if (!table.nodes[source].reachable) {
     if (vcaLogIsOn(0)) vcaLogPrintf(vcaconfig_texts::kNoConversionPath, version);
     return false;
   }
-  if (!runChecker(nodes_[source], config)) {
+  if (!runChecker(table.nodes[source], config)) {
     if (vcaLogIsOn(0)) vcaLogPrintf(vcaconfig_texts::kSourceCheckFailed, version);
     return false;
   }
@@ -188,15 +204,15 @@ bool C_VCAConversionGraph::convertConfig(C_VCAConfigChameleon* config) {
   // next edges going round in a loop that never reaches it; no path visits a
   // node twice, so more steps than nodes means there is none.
   uint8_t current = source;
-  for (uint32_t steps = 0; current != target_ && nodes_[current].nextEdge != kNone; ++steps) {
-    if (steps >= nodeCount_) {
+  for (uint32_t steps = 0; current != table.target && table.nodes[current].nextEdge != kNone; ++steps) {
+    if (steps >= table.nodeCount) {
       if (vcaLogIsOn(0)) vcaLogPrintf(vcaconfig_texts::kNoConversionPath, version);
       return false;
     }
-    const Edge& edge = edges_[nodes_[current].nextEdge];
+    const Edge& edge = table.edges[table.nodes[current].nextEdge];
     if (!edge.converter->convertConfig(config)) return false;
     current = edge.to;
-    if (!runChecker(nodes_[current], config)) return false;
+    if (!runChecker(table.nodes[current], config)) return false;
   }
   return true;
 }
@@ -204,21 +220,22 @@ bool C_VCAConversionGraph::convertConfig(C_VCAConfigChameleon* config) {
 bool C_VCAConversionGraph::checkConfig(C_VCAConfigChameleon* config) {
   if (config == nullptr) return false;
   const VCAVersionId version = config->getVersion();
-  const uint8_t node = findNode(version);
-  if (node == kNone || nodes_[node].checker == nullptr) {
+  const uint8_t node = table_.find(version);
+  if (node == kNone || table_.nodes[node].checker == nullptr) {
     if (vcaLogIsOn(0)) vcaLogPrintf(vcaconfig_texts::kNoConversionNode, version);
     return false;
   }
-  return nodes_[node].checker->checkConfig(config);
+  return table_.nodes[node].checker->checkConfig(config);
 }
 
 bool C_VCAConversionGraph::setDeviceCapabilities(uint32_t capabilities) {
-  for (uint32_t i = 0; i < nodeCount_; ++i) {
-    if (nodes_[i].checker == nullptr) {
+  const Table& table = table_;
+  for (uint32_t i = 0; i < table.nodeCount; ++i) {
+    if (table.nodes[i].checker == nullptr) {
       if (vcaLogIsOn(0)) vcaLogPrintf(vcaconfig_texts::kNoCheckerForNode, static_cast<int>(i));
       return false;
     }
-    (void)nodes_[i].checker->setDeviceCapabilities(capabilities);
+    (void)table.nodes[i].checker->setDeviceCapabilities(capabilities);
   }
   return true;
 }

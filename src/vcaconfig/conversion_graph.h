@@ -68,11 +68,11 @@ class C_VCAConversionGraph : public C_VCAConfigVersionManager {
   uint32_t listReachable(uint32_t* out, uint32_t capacity) override;
 
   // For callers and tests that list the graph.
-  [[nodiscard]] uint32_t nodeCount() const { return nodeCount_; }
-  [[nodiscard]] uint32_t edgeCount() const { return edgeCount_; }
+  [[nodiscard]] uint32_t nodeCount() const { return table_.nodeCount; }
+  [[nodiscard]] uint32_t edgeCount() const { return table_.edgeCount; }
   // The version of node `index` (node order); 0 past the last node.
   [[nodiscard]] VCAVersionId nodeVersion(uint32_t index) const {
-    return index < nodeCount_ ? nodes_[index].version : 0;
+    return index < table_.nodeCount ? table_.nodes[index].version : 0;
   }
   // After a search: the version the walk goes to next from `version`; 0 when
   // the walk ends there or the version has no node.
@@ -96,19 +96,43 @@ class C_VCAConversionGraph : public C_VCAConfigVersionManager {
     uint8_t to = kNone;
   };
 
-  [[nodiscard]] uint8_t findNode(VCAVersionId version) const;
-  // Appends a node; kNone when the graph is full.
-  [[nodiscard]] uint8_t appendNode(VCAVersionId version, C_VCAConfigVersionManager* checker);
+  // Nodes, edges and the search state, with the steps that only walk them.
+  // A plain struct rather than members of the (polymorphic) graph, so that
+  // its loops touch no object with a vtable; every plug-in object builds a
+  // graph.
+  struct Table {
+    // Node numbers by version, open addressing with linear probing; kNone
+    // marks an empty slot. Nodes are never removed, and with at most
+    // kMaxNodes of them the index stays less than a third full.
+    static constexpr uint32_t kIndexSlots = 256;
+    static_assert(kIndexSlots >= 3 * kMaxNodes, "the node index must stay sparse");
+
+    Table();
+    // The node of `version`; kNone when it has none.
+    [[nodiscard]] uint8_t find(VCAVersionId version) const { return index[slot(version)]; }
+    // The index slot holding the node of `version`, or the empty one where it
+    // would go.
+    [[nodiscard]] uint32_t slot(VCAVersionId version) const;
+    // Appends a node for a version that has none; kNone when the table is
+    // full.
+    [[nodiscard]] uint8_t append(VCAVersionId version, C_VCAConfigVersionManager* checker);
+    // No node reachable, no next edges, no target.
+    void clearMarks();
+    void mark(uint8_t node);
+
+    Node nodes[kMaxNodes];
+    Edge edges[kMaxEdges];
+    uint8_t index[kIndexSlots];
+    uint32_t nodeCount = 0;
+    uint32_t edgeCount = 0;  // m_usedEdges
+    // Target of the last marking; the walk ends there.
+    uint8_t target = kNone;
+  };
+
   // Replaces the search state by the marks toward `target`.
   void search(uint8_t target);
-  void mark(uint8_t node);
   [[nodiscard]] static bool runChecker(const Node& node, C_VCAConfigChameleon* config);
 
-  Node nodes_[kMaxNodes];
-  Edge edges_[kMaxEdges];
-  uint32_t nodeCount_ = 0;
-  uint32_t edgeCount_ = 0;  // m_usedEdges
+  Table table_;
   C_VCAConfigVersionManager* shortcut_ = nullptr;
-  // Target of the last marking; the walk ends there.
-  uint8_t target_ = kNone;
 };

@@ -25,15 +25,30 @@ constexpr VCAVersionId kCheckedVersions[C_VCAConversionGraph_Wrapper::kCheckerCo
 // through null; every version above has its table.
 constexpr VCATagRule kNoRules[] = {vca_tag_rule::kEnd};
 
-C_VCAConfigChecker checkerFor(VCAVersionId version) {
-  const vca_checker_tables::CheckedVersion* known = vca_checker_tables::findCheckedVersion(version);
+using KnownVersions = std::array<const vca_checker_tables::CheckedVersion*, C_VCAConversionGraph_Wrapper::kCheckerCount>;
+
+// The table entries of the versions above, looked up once per process: every
+// plug-in object builds a graph.
+const KnownVersions& knownVersions() {
+  static const KnownVersions known = [] {
+    KnownVersions entries{};
+    for (size_t i = 0; i < entries.size(); ++i) entries[i] = vca_checker_tables::findCheckedVersion(kCheckedVersions[i]);
+    return entries;
+  }();
+  return known;
+}
+
+// The entry's rule count is the count of its rules before the end rule, the
+// count the checker would make.
+C_VCAConfigChecker checkerFor(VCAVersionId version, const vca_checker_tables::CheckedVersion* known) {
   if (known == nullptr) return C_VCAConfigChecker(version, kNoRules, 0, 0);
-  return C_VCAConfigChecker(version, known->rules, 0, known->featureWord);
+  return C_VCAConfigChecker(version, known->rules, known->ruleCount, known->featureWord);
 }
 
 template <size_t... I>
 std::array<C_VCAConfigChecker, sizeof...(I)> makeCheckers(std::index_sequence<I...>) {
-  return {checkerFor(kCheckedVersions[I])...};
+  const KnownVersions& known = knownVersions();
+  return {checkerFor(kCheckedVersions[I], known[I])...};
 }
 
 }  // namespace

@@ -21,7 +21,18 @@ constexpr float kAngleUnit = 119304.65f;  // 2^32 / 36000
 constexpr float kFixedHundredth = 655.36f;  // 65536 / 100
 constexpr uint16_t kFullTurn = 36000;
 
-static_assert(sizeof(kCapabilityDefaults) == 10);
+static_assert(sizeof(kCapabilityDefaults) == 10 && sizeof(kCapabilityDefaults) < kCapabilityBits);
+
+// The default mask, made once: every checker starts from it.
+constexpr VCATag31 defaultCapabilityRecord() {
+  VCATag31 record;
+  for (uint32_t i = 0; i < sizeof(kCapabilityDefaults); ++i) {
+    const uint32_t bit = i + 1;
+    if (kCapabilityDefaults[i] != 0) record.mask[bit / 32] |= 0x80000000u >> (bit % 32);
+  }
+  return record;
+}
+constexpr VCATag31 kDefaultCapabilityRecord = defaultCapabilityRecord();
 
 bool readPoint(C_BitReader& reader, VCAPoint16& point) { return reader.readU16(point.x) && reader.readU16(point.y); }
 bool writePoint(C_BitWriter& writer, const VCAPoint16& point) {
@@ -43,10 +54,7 @@ bool shapeKindKnown(uint8_t kind) { return kind >= 1 && kind <= 5; }
 
 // ------------------------------------------------------------ record helpers
 
-void setDefaultCapabilities(VCATag31* record) {
-  for (uint32_t& word : record->mask) word = 0;
-  for (uint32_t i = 0; i < sizeof(kCapabilityDefaults); ++i) setCapabilityBit(record, i + 1, kCapabilityDefaults[i] != 0);
-}
+void setDefaultCapabilities(VCATag31* record) { *record = kDefaultCapabilityRecord; }
 
 bool capabilityBit(const VCATag31& record, uint32_t bit) {
   if (bit >= kCapabilityBits) return false;

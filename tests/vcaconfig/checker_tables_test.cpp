@@ -37,6 +37,8 @@ TEST(CheckerTables, EveryKnownVersionFindsItsOwnEntry) {
     EXPECT_EQ(found->rules, tables::table(found->tableNumber, &count));
     EXPECT_EQ(found->ruleCount, count);
     EXPECT_EQ(found->rules[found->ruleCount].flags, 0);
+    // A checker given no count counts up to the first rule without flags.
+    for (uint32_t r = 0; r < found->ruleCount; ++r) EXPECT_NE(found->rules[r].flags, 0) << r;
   }
   for (VCAVersionId unknown : {0u, 0x7A510003u, 0x7A510F09u, 0x08000110u, 0xFFFFFFFFu}) {
     EXPECT_EQ(tables::findCheckedVersion(unknown), nullptr) << std::hex << unknown;

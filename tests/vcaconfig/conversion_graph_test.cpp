@@ -171,6 +171,21 @@ TEST_F(Graph, The81stNodeIsRefusedAndLogged) {
   EXPECT_EQ(logText(), message(vcaconfig_texts::kAddNodeFailed, 0x2000));
 }
 
+TEST_F(Graph, EveryVersionOfAFullGraphFindsItsOwnNode) {
+  // Versions that differ in one byte only, in each of the four bytes.
+  std::vector<VCAVersionId> versions;
+  for (uint32_t i = 0; i < C_VCAConversionGraph::kMaxNodes; ++i) versions.push_back((i % 20 + 1) << (8 * (i / 20)));
+  for (VCAVersionId v : versions) node(v);
+  for (VCAVersionId v : versions) node(v);  // known: the count stays
+  ASSERT_EQ(graph.nodeCount(), C_VCAConversionGraph::kMaxNodes);
+  for (uint32_t i = 0; i < versions.size(); ++i) {
+    EXPECT_EQ(graph.nodeVersion(i), versions[i]);
+    EXPECT_TRUE(graph.findConversionPath(versions[i], versions[i])) << hex(versions[i]);
+    EXPECT_EQ(reachable(), std::vector<uint32_t>{versions[i]});
+  }
+  EXPECT_FALSE(graph.findConversionPath(0x15, 0x15)) << "a version next to the known ones has no node";
+}
+
 TEST_F(Graph, AddConverterRefusesNoConverterAndAForeignPair) {
   EXPECT_FALSE(graph.addConverter(kA, kB, nullptr));
   FakeConverter other(&trace, kA, kC);
