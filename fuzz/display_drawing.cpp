@@ -10,7 +10,8 @@
 // timer ticks after each packet; bit 6: attach after the mode is set), then
 // packets {big-endian u16 RTP sequence number, big-endian u16 length,
 // payload} as in the process_vca_data target, at most kMaxPackets of them.
-// Every input gets a fresh plug-in object (see reused_plugin.h).
+// Every input gets a fresh plug-in object, gone when the input ends (see
+// reused_plugin.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kPrefix || size > kMaxInput) return 0;
   static FuzzHost host;
   static ReusedPlugin reused;
-  host.drop();
-  ZelmovPlus::Plugin& plugin = reused.rebuild();
+  const FuzzHost::Input hostInput(host);
+  const ReusedPlugin::Fresh fresh(reused);
+  ZelmovPlus::Plugin& plugin = fresh.get();
   const uint32_t flags = (static_cast<uint32_t>(data[0]) << 24) | (static_cast<uint32_t>(data[1]) << 16) |
                          (static_cast<uint32_t>(data[2]) << 8) | data[3];
   const int layer = data[4];

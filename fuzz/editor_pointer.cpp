@@ -9,7 +9,8 @@
 // or 1 x 1; bit 4: config mode on), then events of six bytes {kind, big-
 // endian u16 key state or command, big-endian u16 x, big-endian u16 y}; the
 // dialog texts come from the events that follow a settings command. Every
-// input gets a fresh plug-in object (see reused_plugin.h). The block
+// input gets a fresh plug-in object, gone when the input ends (see
+// reused_plugin.h). The block
 // configuration must keep its grid, hold only cleared, set and labelled cells
 // inside it and leave the cells outside it alone.
 #include <cstddef>
@@ -115,8 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)drivers;
-  host.drop();
-  ZelmovPlus::Plugin& plugin = reused.rebuild();
+  const FuzzHost::Input hostInput(host);
+  const ReusedPlugin::Fresh fresh(reused);
+  ZelmovPlus::Plugin& plugin = fresh.get();
   const uint8_t setup = data[0];
   const uint32_t algorithm = kAlgorithms[setup & 3];
   if (algorithm != PluginTestAccess::currentAlgorithmId(plugin)) PluginTestAccess::setAlgorithm(plugin, algorithm);

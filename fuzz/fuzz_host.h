@@ -46,6 +46,23 @@ class FuzzHost {
     }
   }
 
+  // One input's use of the host: nothing queued at its start, and at its end
+  // the queue emptied and the image gone, so that the input frees what it
+  // allocated. Declared before the input's plug-in, which then goes first.
+  class Input {
+   public:
+    explicit Input(FuzzHost& host) : host_(host) { host_.drop(); }
+    ~Input() {
+      host_.drop();
+      host_.bitmap_.reset();
+    }
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+   private:
+    FuzzHost& host_;
+  };
+
  private:
   HWND window_;
   std::unique_ptr<Gdiplus::Bitmap> bitmap_;

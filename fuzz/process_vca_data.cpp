@@ -4,8 +4,9 @@
 // 2), then packets {big-endian u16 RTP sequence number, big-endian u16 length,
 // payload}, the last cut to what remains. Payload and the 4-byte RTP header
 // are passed as exact-size copies. Every input gets a fresh plug-in object,
-// built in storage kept across inputs (see reused_plugin.h): the intake state
-// reaches too far (decoder, detector, display plane) to be reset by hand.
+// built in storage kept across inputs and destroyed when the input ends (see
+// reused_plugin.h): the intake state reaches too far (decoder, detector,
+// display plane) to be reset by hand.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,7 +30,8 @@ void countAlarm(void* context, Time64, uint32_t) { ++*static_cast<int*>(context)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kPrefix || size > kMaxInput) return 0;
   static ReusedPlugin reused;
-  ZelmovPlus::Plugin* plugin = &reused.rebuild();
+  const ReusedPlugin::Fresh fresh(reused);
+  ZelmovPlus::Plugin* plugin = &fresh.get();
   const uint32_t flags = (static_cast<uint32_t>(data[0]) << 24) | (static_cast<uint32_t>(data[1]) << 16) |
                          (static_cast<uint32_t>(data[2]) << 8) | data[3];
   const int layer = data[4];

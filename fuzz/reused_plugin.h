@@ -6,8 +6,11 @@
 // only if that does not give the fresh state is the object built anew.
 // Inputs must set everything else they rely on (mode, callbacks) themselves,
 // as a host does after creating a plug-in. Targets whose inputs reach further
-// (the intake's decoder, detector and display) take a fresh object each time
-// (rebuild).
+// (the intake's decoder, detector and display) take a fresh object for each
+// input (ReusedPlugin::Fresh), gone again when the input ends: an input then
+// frees whatever it allocated, and libFuzzer's leak check, which re-runs an
+// input and scans the heap whenever one ends with more allocations than
+// frees, runs only for a real leak.
 //
 // The targets reach the object's state and private steps through
 // PluginTestAccess (tests/support/plugin_access.h).
@@ -53,11 +56,30 @@ class ReusedPlugin {
 
   // A fresh object in the same storage, whatever the old one held.
   ZelmovPlus::Plugin& rebuild() {
-    if (plugin_ != nullptr) plugin_->~Plugin();
-    plugin_ = nullptr;
+    release();
     build();
     return *plugin_;
   }
+
+  // The object destroyed; the next get builds one.
+  void release() {
+    if (plugin_ != nullptr) plugin_->~Plugin();
+    plugin_ = nullptr;
+  }
+
+  // A fresh object for the guard's scope.
+  class Fresh {
+   public:
+    explicit Fresh(ReusedPlugin& reused) : reused_(reused), plugin_(reused.rebuild()) {}
+    ~Fresh() { reused_.release(); }
+    Fresh(const Fresh&) = delete;
+    Fresh& operator=(const Fresh&) = delete;
+    [[nodiscard]] ZelmovPlus::Plugin& get() const { return plugin_; }
+
+   private:
+    ReusedPlugin& reused_;
+    ZelmovPlus::Plugin& plugin_;
+  };
 
   // Byte images of what setConfiguration and the settings packets change.
   struct State {
