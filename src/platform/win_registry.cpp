@@ -3,6 +3,7 @@
 // setters), read through the three Win32 calls the product makes.
 #include "platform/win_registry.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/regular_file.h"
@@ -58,24 +60,20 @@ std::string lower(std::string text) {
 }
 
 // "a\\b\\" and "\\a\\b" become "a\b": key paths never carry empty segments.
+// Segments are copied whole: every plug-in object opens a key.
 std::string normalisePath(const std::string& path) {
   std::string out;
-  std::string segment;
-  auto flush = [&]() {
-    if (segment.empty()) return;
-    if (!out.empty()) out += '\\';
-    out += segment;
-    segment.clear();
-  };
-  for (char c : path) {
-    if (c == '\\' || c == '/') {
-      flush();
-    } else {
-      segment += c;
+  out.reserve(path.size());
+  size_t start = 0;
+  while (start < path.size()) {
+    const size_t cut = std::min(path.find_first_of("\\/", start), path.size());
+    if (cut > start) {
+      if (!out.empty()) out += '\\';
+      out.append(path, start, cut - start);
     }
+    start = cut + 1;
   }
-  flush();
-  return lower(out);
+  return lower(std::move(out));
 }
 
 const char* rootName(HKEY root) {
