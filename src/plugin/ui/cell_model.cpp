@@ -19,11 +19,18 @@ CellBinding CellModel::bind(uint16_t columns, uint16_t rows, uint16_t stride, ui
 
   CellBinding binding = CellBinding::kCompared;
   if (shadow_ != nullptr) {
+    // Every decoded frame binds its map: rows without a change are passed
+    // over with one compare each.
+    const uint8_t* const cells = cells_;
+    uint8_t* const shadow = shadow_.get();
+    const uint32_t columns = columns_;
     for (uint32_t r = 0; r < rows_; ++r) {
-      for (uint32_t c = 0; c < columns_; ++c) {
-        const size_t i = static_cast<size_t>(r) * stride_ + c;
-        if (cells_[i] == shadow_[i]) continue;
-        shadow_[i] = cells_[i];
+      const uint8_t* now = cells + static_cast<size_t>(r) * stride_;
+      uint8_t* old = shadow + static_cast<size_t>(r) * stride_;
+      if (std::memcmp(now, old, columns) == 0) continue;
+      for (uint32_t c = 0; c < columns; ++c) {
+        if (now[c] == old[c]) continue;
+        old[c] = now[c];
         if (changes != nullptr) changes->cellChanged(c, r);
       }
     }
@@ -101,6 +108,7 @@ bool CellModel::evaluate() {
     // goes back to a plain set cell rather than showing as too small forever.
     for (uint32_t r = 0; r < rows; ++r) {
       uint8_t* row = cells + r * stride;
+      if (std::memchr(row, CellValue::kSmallBlob, columns) == nullptr) continue;
       for (uint32_t c = 0; c < columns; ++c) {
         if (row[c] == CellValue::kSmallBlob) row[c] = CellValue::kLargeBlob;
       }
@@ -122,7 +130,9 @@ bool CellModel::evaluate() {
         continue;
       }
       const uint32_t first = c;
-      while (c < columns && row[c] != 0) ++c;
+      // The run ends at the next clear cell.
+      const auto* clear = static_cast<const uint8_t*>(std::memchr(row + c, 0, columns - c));
+      c = clear != nullptr ? static_cast<uint32_t>(clear - row) : columns;
       const uint32_t last = c - 1;
       runs[count] = CellRun{count, 0, 0, static_cast<uint16_t>(r), static_cast<uint16_t>(first),
                             static_cast<uint16_t>(last)};
