@@ -19,9 +19,7 @@ int MotionBlockDetector::init(int columns, int rows) {
 
 int MotionBlockDetector::setParameters(const DetectorParameters& parameters) {
   if (!initialised_) return 1;
-  for (int r = 0; r < rows_; ++r) {
-    for (int c = 0; c < columns_; ++c) mask_[r][c] = parameters.mask[r][c] != 0 ? 1 : 0;
-  }
+  for (int r = 0; r < rows_; ++r) maskOfCells(parameters.mask[r], mask_[r], columns_);
   if (parameters.minimumObjectSize > columns_ * rows_) return 1;
   minimumObjectSize_ = parameters.minimumObjectSize;
   thresholdByte_ = parameters.thresholdByte;
@@ -83,6 +81,16 @@ void markActive(const uint8_t (&mask)[kMapRows][kMapColumns], const MotionMap& m
 }
 
 }  // namespace
+
+void maskOfCells(const uint8_t* in, uint8_t* out, int count) {
+  const Lanes one = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  int i = 0;
+  for (; count - i >= 16; i += 16) {
+    const Lanes set = reinterpret_cast<Lanes>(load(in + i) != Lanes{}) & one;
+    std::memcpy(out + i, &set, sizeof set);
+  }
+  for (; i < count; ++i) out[i] = in[i] != 0 ? 1 : 0;
+}
 
 void MotionBlockDetector::markActiveLevels(const MotionMap& map) {
   const uint8_t threshold = thresholdByte_;

@@ -18,6 +18,11 @@ struct DetectorParameters {
   uint8_t mask[kMapRows][kMapColumns] = {};  // 1 = the cell belongs to the alarm area
 };
 
+// out[i] := 1 where in[i] is not 0, else 0, for i < count: a mask's cells as
+// the detector keeps them. Sixteen cells at a time; every configuration
+// hand-over runs it over the whole grid.
+void maskOfCells(const uint8_t* in, uint8_t* out, int count);
+
 class MotionBlockDetector {
  public:
   // The work grid has a one-cell border of 0 on every side, so the fill stops

@@ -55,9 +55,7 @@ void Plugin::rebuildDetectorParameters() {
   detectorParameters_.minimumObjectSize = static_cast<uint16_t>(blockConfig_.minObjectSize);
   const auto& from = blockConfig_.mask;
   auto& to = detectorParameters_.mask;
-  for (int r = 0; r < kMapRows; ++r) {
-    for (int c = 0; c < kMapColumns; ++c) to[r][c] = from[r][c] != 0 ? 1 : 0;
-  }
+  for (int r = 0; r < kMapRows; ++r) maskOfCells(from[r], to[r], kMapColumns);
 }
 
 void Plugin::reinitialiseDetector(int columns, int rows) {

@@ -252,3 +252,17 @@ TEST(MotionBlockDetector, MatchesReferenceOnRandomMaps) {
 }
 
 }  // namespace
+
+TEST(MotionBlockDetector, MaskOfCellsGivesOneForEverySetCellAndLeavesThePastAlone) {
+  // Lengths around the sixteen-cell steps; values with only the top bit, with
+  // only the low bit and all bits set.
+  for (int count : {0, 1, 15, 16, 17, 31, 32, 33, 45}) {
+    std::vector<uint8_t> in(48), out(48, 0xEE);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(std::vector<int>{0, 1, 2, 0x80, 0xFF, 0, 7}[i % 7]);
+    ZelmovPlus::maskOfCells(in.data(), out.data(), count);
+    for (int i = 0; i < 48; ++i) {
+      const uint8_t want = i < count ? (in[i] != 0 ? 1 : 0) : 0xEE;
+      EXPECT_EQ(out[i], want) << "count " << count << " cell " << i;
+    }
+  }
+}
