@@ -79,9 +79,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("memcpy/") + c.name).c_str(), copyConfiguration, c)
         ->Unit(benchmark::kMicrosecond);
   }
-  benchmark::Initialize(&argc, argv);
   bench::RatioCollector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
+  bench::runInterleaved(argc, argv, collector);
   std::printf("\n%-34s %6s %16s %12s %10s\n", "conversion", "bytes", "us/setConfig", "memcpy us", "ratio");
   for (const Case& c : all) {
     const double convert = collector.times[std::string("setConfiguration/") + c.name];
@@ -89,6 +88,12 @@ int main(int argc, char** argv) {
     std::printf("%-34s %6zu %16.3f %12.5f %10.0f\n", c.name, c.bytes.size(), convert, copy,
                 copy > 0 ? convert / copy : 0.0);
   }
+  std::vector<bench::TableRow> rows;
+  for (const Case& c : all) {
+    rows.push_back({std::string("setConfiguration ") + c.name, std::string("setConfiguration/") + c.name, "memcpy",
+                    std::string("memcpy/") + c.name, 0});
+  }
+  bench::printTable(collector, rows, "us");
   benchmark::Shutdown();
   return 0;
 }

@@ -171,9 +171,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("search/baseline", baselineSearch)->Unit(benchmark::kNanosecond);
   benchmark::RegisterBenchmark("reachable/graph", graphReachable)->Unit(benchmark::kNanosecond);
   benchmark::RegisterBenchmark("reachable/baseline", baselineReachable)->Unit(benchmark::kNanosecond);
-  benchmark::Initialize(&argc, argv);
   bench::RatioCollector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
+  bench::runInterleaved(argc, argv, collector);
   const double pairs = static_cast<double>(baseline().versions.size() * baseline().versions.size());
   const double targets = static_cast<double>(baseline().versions.size());
   std::printf("\n%-12s %12s %14s %14s %8s\n", "case", "calls", "graph ns/call", "bfs ns/call", "ratio");
@@ -186,6 +185,11 @@ int main(int argc, char** argv) {
     const double b = collector.times[std::string(row.name) + "/baseline"] / row.calls;
     std::printf("%-12s %12.0f %14.1f %14.1f %8.2f\n", row.name, row.calls, g, b, b > 0 ? g / b : 0.0);
   }
+  bench::printTable(collector,
+                    {{"conversion graph, every search", "search/graph", "breadth-first search", "search/baseline", 0},
+                     {"conversion graph, every reachable list", "reachable/graph", "breadth-first search",
+                      "reachable/baseline", 0}},
+                    "ns");
   benchmark::Shutdown();
   return 0;
 }

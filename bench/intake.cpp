@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +28,7 @@ struct Case {
   uint32_t flags;
   int layer;
   Bytes payload;
+  double target;  // processVcaData within this many memcpy times
 };
 
 std::vector<Case> cases() {
@@ -37,7 +37,7 @@ std::vector<Case> cases() {
   bits.columns = 33;
   bits.rows = 26;
   bits.cells = rectangleCells(33, 26, 5, 5, 6, 4);
-  out.push_back({"bits_33x26", 0xFF01, 0, PayloadBuilder().frameHeader(1, 176, 144).motionMap(bits).alarmBits(1).bytes()});
+  out.push_back({"bits_33x26", 0xFF01, 0, PayloadBuilder().frameHeader(1, 176, 144).motionMap(bits).alarmBits(1).bytes(), 100});
 
   MotionMapSpec levels;
   levels.levels = true;
@@ -46,7 +46,7 @@ std::vector<Case> cases() {
   levels.cells = rectangleCells(45, 35, 10, 10, 12, 9, 255);
   for (size_t i = 0; i < levels.cells.size(); i += 7) levels.cells[i] = static_cast<uint8_t>(i);
   out.push_back({"levels_45x35_own", 0x0004, 1,
-                 PayloadBuilder().layer(1).frameHeader(1, 176, 144).motionMap(levels).bytes()});
+                 PayloadBuilder().layer(1).frameHeader(1, 176, 144).motionMap(levels).bytes(), 40});
 
   ShapeSpec shape;
   shape.positionCode = 2;
@@ -69,7 +69,7 @@ std::vector<Case> cases() {
     o.properties = {finePair(16, 32), shapeProperty(shape)};
     objects.object(o);
   }
-  out.push_back({"objects_64", 0xFF01, 0, objects.bytes()});
+  out.push_back({"objects_64", 0xFF01, 0, objects.bytes(), 40});
   return out;
 }
 
@@ -130,9 +130,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("memcpy/") + c.name).c_str(), copyPacket, c)
         ->Unit(benchmark::kNanosecond);
   }
-  benchmark::Initialize(&argc, argv);
   bench::RatioCollector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
+  bench::runInterleaved(argc, argv, collector);
   std::printf("\n%-20s %8s %14s %12s %12s %10s\n", "payload", "bytes", "ns/packet", "decoder ns", "memcpy ns",
               "ratio");
   for (const Case& c : all) {
@@ -142,6 +141,12 @@ int main(int argc, char** argv) {
     std::printf("%-20s %8zu %14.1f %12.1f %12.1f %10.1f\n", c.name, c.payload.size(), process, decode, copy,
                 copy > 0 ? process / copy : 0.0);
   }
+  std::vector<bench::TableRow> rows;
+  for (const Case& c : all) {
+    rows.push_back({std::string("processVcaData ") + c.name, std::string("process/") + c.name, "memcpy",
+                    std::string("memcpy/") + c.name, c.target});
+  }
+  bench::printTable(collector, rows, "ns");
   benchmark::Shutdown();
   return 0;
 }

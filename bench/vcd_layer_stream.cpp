@@ -139,9 +139,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("readers/" + c.name).c_str(), decode, c, true)->Unit(benchmark::kNanosecond);
     benchmark::RegisterBenchmark(("memcpy/" + c.name).c_str(), copy, c)->Unit(benchmark::kNanosecond);
   }
-  benchmark::Initialize(&argc, argv);
   bench::RatioCollector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
+  bench::runInterleaved(argc, argv, collector);
   std::printf("\n%-8s %8s %9s %14s %14s %12s %10s %10s %11s\n", "stream", "packets", "bytes", "layer pkt/s",
               "readers pkt/s", "memcpy pkt/s", "layer/cpy", "read/cpy", "moved/byte");
   for (const Case& c : all) {
@@ -153,6 +152,13 @@ int main(int argc, char** argv) {
                 c.bytes, rate(layer), rate(readers), rate(copied), copied > 0 ? layer / copied : 0.0,
                 copied > 0 ? readers / copied : 0.0, movedPerByte[c.name]);
   }
+  std::vector<bench::TableRow> rows;
+  for (const Case& c : all) {
+    rows.push_back({"layer decoder, stream " + c.name, "layer/" + c.name, "memcpy", "memcpy/" + c.name, 0});
+    rows.push_back({"layer decoder and record readers, stream " + c.name, "readers/" + c.name, "memcpy",
+                    "memcpy/" + c.name, 0});
+  }
+  bench::printTable(collector, rows, "ns");
   benchmark::Shutdown();
   return 0;
 }
