@@ -104,26 +104,30 @@ struct BitCells {
 };
 constexpr BitCells kBitCells;
 
-// Reads `count` one-bit cells into `row`; the caller has checked that the bits
-// are there.
-void readBitRow(C_DecodeBitstream& reader, uint8_t* row, uint32_t count) {
-  uint32_t c = 0;
-  while (c < count) {
-    const uint32_t k = count - c < 32 ? count - c : 32;
-    uint32_t bits = 0;
-    if (!reader.readBits(&bits, k)) return;
-    bits <<= 32 - k;  // k >= 1: the first cell on top
-    for (uint32_t done = 0; done < k; done += 8) {
-      const uint8_t* cells = kBitCells.cells[bits >> 24];
-      bits <<= 8;
-      if (k - done >= 8) {
-        std::memcpy(row + c + done, cells, 8);
-      } else {
-        // Cells past the row's columns keep their values.
-        for (uint32_t i = 0; i < k - done; ++i) row[c + done + i] = cells[i];
-      }
+// Reads a whole one-bit map of rows x columns cells (columns <= 45) into
+// `cells` (row stride 45), starting `bit` bits into data[0, size); the caller
+// has checked that the bits are there. Each row is one 64-bit load from the
+// byte its first cell is in (45 cells and at most 7 bits before them fit),
+// then eight cells a byte through the table. Cells past the columns keep
+// their values.
+void readBitMap(const uint8_t* data, uint32_t size, uint64_t bit, uint32_t columns, uint32_t rows,
+                uint8_t (*cells)[kMapColumns]) {
+  static_assert(kMapColumns + 7 <= 64);
+  for (uint32_t r = 0; r < rows; ++r, bit += columns) {
+    const uint32_t at = static_cast<uint32_t>(bit >> 3);
+    uint64_t word = 0;
+    if (size - at >= 8) {
+      word = byte_order::loadBE64(data + at);
+    } else {
+      // The last bytes: the row's bits are among them, the rest reads as 0.
+      for (uint32_t i = 0; i < size - at; ++i) word |= uint64_t{data[at + i]} << (56 - 8 * i);
     }
-    c += k;
+    word <<= bit & 7;  // the first cell on top
+    uint8_t* row = cells[r];
+    uint32_t c = 0;
+    for (; columns - c >= 8; c += 8, word <<= 8) std::memcpy(row + c, kBitCells.cells[word >> 56], 8);
+    const uint8_t* last = kBitCells.cells[word >> 56];
+    for (uint32_t i = 0; c + i < columns; ++i) row[c + i] = last[i];
   }
 }
 
@@ -474,11 +478,10 @@ int MotionMetadataDecoder::decodeMotionMap(C_DecodeBitstream& record) {
       }
     }
   } else if (record.bitsLeft() >= static_cast<uint64_t>(rows) * columns) {
-    // The whole map is there: each row up to 32 bits at a time. A local
-    // reader keeps its positions in registers while the cells are stored.
-    C_DecodeBitstream bits = record;
-    for (uint32_t r = 0; r < rows; ++r) readBitRow(bits, map.cells[r], columns);
-    record = bits;
+    // The whole map is there: read straight from the bytes, a row a load.
+    const uint64_t start = uint64_t{record.bytePosition()} * 8 + record.bitPosition();
+    readBitMap(record.data(), record.size(), start, columns, rows, map.cells);
+    if (!record.skipBits(static_cast<uint64_t>(rows) * columns)) return -1;  // checked above
   } else {
     // A short map keeps the cells read before the data ends.
     for (uint32_t r = 0; r < rows; ++r) {

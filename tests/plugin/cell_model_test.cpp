@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,52 @@ TEST(CellModelEditing, SetAllReportsEachCellAsItChanges) {
   EXPECT_EQ(changes.watchedThen, (std::vector<uint8_t>{0, 0, 0, 0, 1}));
   EXPECT_TRUE(model.setAll(0, nullptr));
   EXPECT_EQ(cells[1][2], 0);
+}
+
+// Bindings compare eight cells at a time: every width from 1 to 45 (whole
+// words, a tail, fewer cells than a word), changes in the first and last
+// cell of a word, and bytes past the columns that differ but are no cells.
+TEST(CellModelBinding, ReportsTheSameCellsAsACellByCellComparison) {
+  std::mt19937 random(7);
+  for (uint16_t columns = 1; columns <= 45; ++columns) {
+    const uint16_t rows = static_cast<uint16_t>(1 + random() % 35);
+    std::vector<uint8_t> cells(static_cast<size_t>(kStride) * rows);
+    for (uint8_t& c : cells) c = static_cast<uint8_t>(random() % 3 == 0 ? random() : 0);
+    CellModel model;
+    ASSERT_EQ(model.bind(columns, rows, kStride, cells.data(), nullptr), CellBinding::kResized);
+    for (int round = 0; round < 4; ++round) {
+      std::vector<uint8_t> before(model.shadow(), model.shadow() + cells.size());
+      const int edits = round == 0 ? 0 : static_cast<int>(random() % 40);
+      for (int i = 0; i < edits; ++i) cells[random() % cells.size()] = static_cast<uint8_t>(random() % 4);
+      std::vector<std::pair<uint32_t, uint32_t>> expected;
+      for (uint32_t r = 0; r < rows; ++r) {
+        for (uint32_t c = 0; c < columns; ++c) {
+          const size_t i = r * kStride + c;
+          if (cells[i] != before[i]) expected.emplace_back(c, r);
+          if (cells[i] != before[i]) before[i] = cells[i];
+        }
+      }
+      Recorder changes;
+      ASSERT_EQ(model.bind(columns, rows, kStride, cells.data(), &changes), CellBinding::kCompared);
+      ASSERT_EQ(changes.cells, expected) << columns << " columns, round " << round;
+      // The shadow takes the cells' values, and keeps its own past the columns.
+      ASSERT_EQ(std::vector<uint8_t>(model.shadow(), model.shadow() + cells.size()), before) << columns;
+    }
+  }
+}
+
+// With a minimum below 2, too-small marks (7) go back to 3 wherever they are
+// in a row, and bytes past the columns are left alone.
+TEST(CellModelLabelling, MarksReturnToSetCellsAtEveryPosition) {
+  for (uint16_t columns : {1, 7, 8, 9, 16, 33, 45}) {
+    std::vector<uint8_t> cells(kStride * 2, 7);
+    CellModel model;
+    ASSERT_EQ(model.bind(columns, 2, kStride, cells.data(), nullptr), CellBinding::kResized);
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const bool inGrid = i % kStride < columns;
+      ASSERT_EQ(cells[i], inGrid ? 3 : 7) << columns << " columns, byte " << i;
+    }
+  }
 }
 
 }  // namespace

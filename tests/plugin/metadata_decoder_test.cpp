@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "plugin/metadata_decoder.h"
@@ -129,6 +130,33 @@ TEST(MetadataDecoder, MotionMapSizeCodes) {
           const uint8_t written = map.cells[r * c.columns + col];
           ASSERT_EQ(m.cells[r][col], levels ? written : (written != 0 ? 1 : 0)) << r << "," << col;
         }
+      }
+    }
+  }
+}
+
+// One-bit maps of every width, after fields of every size (so the cells start
+// at every bit offset), end at the record's last byte: each row is read from
+// its own first bit, and the cells past the columns keep their values.
+TEST(MetadataDecoder, OneBitMapsOfEveryWidthAndOffset) {
+  std::mt19937 random(11);
+  for (uint32_t columns = 1; columns <= 45; ++columns) {
+    Fixture f;
+    ASSERT_EQ(f.decode(openFrame()), 0);
+    std::memset(f.frame->motionMap.cells, 0xEE, sizeof f.frame->motionMap.cells);
+    MotionMapSpec map;
+    map.columns = columns;
+    map.rows = 1 + random() % 35;
+    map.sizeCode = static_cast<int>(random() % 8);
+    if (map.sizeCode == 0 && (columns > 15 || map.rows > 15)) map.sizeCode = 1;  // 4-bit fields hold 15
+    for (uint32_t i = 0; i < columns * map.rows; ++i) map.cells.push_back(static_cast<uint8_t>(random() & 1));
+    ASSERT_EQ(f.decode(PayloadBuilder().motionMap(map)), 0) << columns;
+    const auto& m = f.frame->motionMap;
+    for (uint32_t r = 0; r < ZelmovPlus::kMapRows; ++r) {
+      for (uint32_t c = 0; c < ZelmovPlus::kMapColumns; ++c) {
+        const uint8_t expected = r < map.rows && c < columns ? map.cells[r * columns + c] : 0xEE;
+        ASSERT_EQ(m.cells[r][c], expected) << columns << " columns, code " << map.sizeCode << ", cell " << r << ","
+                                           << c;
       }
     }
   }

@@ -2,6 +2,7 @@
 #include "plugin/ui/cell_model.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -12,6 +13,77 @@ uint16_t CellModel::componentSize(uint32_t label) const {
   return componentSizes_[label - 2];
 }
 
+namespace {
+
+constexpr uint64_t kBytes01 = 0x0101010101010101u;
+constexpr uint64_t kBytes80 = 0x8080808080808080u;
+
+uint64_t load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The top bit of each byte of `w` that is 0, and no other bit. Exact (no
+// false hits from borrows), so the bits can be walked to find the bytes.
+uint64_t zeroBytes(uint64_t w) {
+  const uint64_t low7 = ~kBytes80;
+  return ~(((w & low7) + low7) | w | low7);
+}
+
+// Byte index of the lowest flagged byte in a zeroBytes-style mask (the cells
+// are in memory order, so the first cell is the lowest byte).
+uint32_t firstFlagged(uint64_t flags) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<uint32_t>(std::countr_zero(flags)) / 8;
+  } else {
+    return static_cast<uint32_t>(std::countl_zero(flags)) / 8;
+  }
+}
+
+}  // namespace
+
+// Row by row, eight cells at a time: words equal to the shadow's are passed
+// over, and only the bytes that differ are copied and reported, in cell
+// order. The common case, a binding that changed nothing, compares the whole
+// array at once first.
+void CellModel::compareWithShadow(CellChanges* changes) {
+  uint8_t* const cells = cells_;
+  uint8_t* const shadow = shadow_.get();
+  const uint32_t rows = rows_;
+  const uint32_t columns = columns_;
+  const size_t stride = stride_;
+  if (std::memcmp(cells, shadow, stride * rows) == 0) return;
+  for (uint32_t r = 0; r < rows; ++r) {
+    uint8_t* const row = cells + r * stride;
+    uint8_t* const seen = shadow + r * stride;
+    for (uint32_t c = 0; c < columns; c += 8) {
+      const uint32_t n = columns - c < 8 ? columns - c : 8;
+      uint64_t differ;
+      if (n == 8) {
+        // A flag for each differing byte: the zero bytes of the difference, inverted.
+        differ = ~zeroBytes(load64(row + c) ^ load64(seen + c)) & kBytes80;
+      } else {
+        uint64_t a = 0;
+        uint64_t b = 0;
+        std::memcpy(&a, row + c, n);
+        std::memcpy(&b, seen + c, n);
+        differ = ~zeroBytes(a ^ b) & kBytes80;
+      }
+      while (differ != 0) {
+        const uint32_t k = firstFlagged(differ);
+        if constexpr (std::endian::native == std::endian::little) {
+          differ &= differ - 1;
+        } else {
+          differ &= ~(uint64_t{0x80} << (56 - 8 * k));
+        }
+        seen[c + k] = row[c + k];
+        if (changes != nullptr) changes->cellChanged(c + k, r);
+      }
+    }
+  }
+}
+
 CellBinding CellModel::bind(uint16_t columns, uint16_t rows, uint16_t stride, uint8_t* cells, CellChanges* changes) {
   if (shadow_ != nullptr && (columns != columns_ || rows != rows_ || stride != stride_)) shadow_.reset();
   cells_ = cells;
@@ -19,21 +91,7 @@ CellBinding CellModel::bind(uint16_t columns, uint16_t rows, uint16_t stride, ui
 
   CellBinding binding = CellBinding::kCompared;
   if (shadow_ != nullptr) {
-    // Every decoded frame binds its map: rows without a change are passed
-    // over with one compare each.
-    const uint8_t* const cells = cells_;
-    uint8_t* const shadow = shadow_.get();
-    const uint32_t columns = columns_;
-    for (uint32_t r = 0; r < rows_; ++r) {
-      const uint8_t* now = cells + static_cast<size_t>(r) * stride_;
-      uint8_t* old = shadow + static_cast<size_t>(r) * stride_;
-      if (std::memcmp(now, old, columns) == 0) continue;
-      for (uint32_t c = 0; c < columns; ++c) {
-        if (now[c] == old[c]) continue;
-        old[c] = now[c];
-        if (changes != nullptr) changes->cellChanged(c, r);
-      }
-    }
+    compareWithShadow(changes);
   } else {
     const size_t cellCount = static_cast<size_t>(stride) * rows;
     const size_t sizeCount = (static_cast<size_t>(columns) + 1) * rows / 2;
@@ -106,10 +164,20 @@ bool CellModel::evaluate() {
   if (minimum < 2) {
     // No blob can be too small: a mark left by an earlier, larger minimum
     // goes back to a plain set cell rather than showing as too small forever.
+    // The common case, no mark anywhere in the array, is one search; else
+    // row by row, eight cells at a time, a word without a 7 passed over.
+    if (std::memchr(cells, CellValue::kSmallBlob, stride * rows) == nullptr) return true;
+    const uint64_t sevens = kBytes01 * CellValue::kSmallBlob;
     for (uint32_t r = 0; r < rows; ++r) {
       uint8_t* row = cells + r * stride;
-      if (std::memchr(row, CellValue::kSmallBlob, columns) == nullptr) continue;
-      for (uint32_t c = 0; c < columns; ++c) {
+      uint32_t c = 0;
+      for (; columns - c >= 8; c += 8) {
+        if (zeroBytes(load64(row + c) ^ sevens) == 0) continue;
+        for (uint32_t k = c; k < c + 8; ++k) {
+          if (row[k] == CellValue::kSmallBlob) row[k] = CellValue::kLargeBlob;
+        }
+      }
+      for (; c < columns; ++c) {
         if (row[c] == CellValue::kSmallBlob) row[c] = CellValue::kLargeBlob;
       }
     }

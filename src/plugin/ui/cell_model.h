@@ -107,6 +107,9 @@ class CellModel {
   };
 
  private:
+  // The same-dimensions part of bind: copies and reports the changed cells.
+  void compareWithShadow(CellChanges* changes);
+
   uint32_t minObjectSize_ = 0;
   std::unique_ptr<uint16_t[]> componentSizes_;
   uint32_t componentCount_ = 0;
