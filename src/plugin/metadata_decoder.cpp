@@ -470,7 +470,10 @@ int MotionMetadataDecoder::decodeMotionMap(C_DecodeBitstream& record) {
   map.originY = static_cast<int32_t>(fields[5]);
   if (levels == 1) {
     record.align();
-    for (uint32_t r = 0; r < rows; ++r) {
+    // Rows as wide as the stride are one run of bytes, read at once when
+    // it is all there.
+    const bool whole = columns == static_cast<uint32_t>(kMapColumns) && record.readBytes(map.cells, rows * columns);
+    for (uint32_t r = 0; !whole && r < rows; ++r) {
       if (record.readBytes(map.cells[r], columns)) continue;
       // A short row keeps the bytes that are there.
       for (uint32_t c = 0; c < columns; ++c) {

@@ -1,8 +1,10 @@
 // MotionBlockDetector: the plug-in's own alarm decision. It marks the cells of
 // a motion map that show motion inside the alarm area, groups them into
-// 4-connected blobs with an explicit-stack fill and raises the alarm when a
-// blob reaches the minimum object size. Fixed arrays sized for the largest
-// grid (45 x 35): it never allocates and never recurses.
+// 4-connected blobs and raises the alarm when a blob reaches the minimum
+// object size. A row of at most 45 cells is one 64-bit word of active cells,
+// and blobs are found run by run (each row's runs joined to the runs above
+// that share a column). Fixed arrays sized for the largest grid (45 x 35): it
+// never allocates and never recurses.
 #pragma once
 #include <cstdint>
 
@@ -25,17 +27,11 @@ void maskOfCells(const uint8_t* in, uint8_t* out, int count);
 
 class MotionBlockDetector {
  public:
-  // The work grid has a one-cell border of 0 on every side, so the fill stops
-  // at the grid's edges without bounds checks.
-  static constexpr int kWorkRows = kMapRows + 2;
-  static constexpr int kWorkColumns = kMapColumns + 2;
   static constexpr int kCells = kMapRows * kMapColumns;
   static_assert(kCells == 1575);
-
-  // Work grid values.
-  static constexpr uint8_t kIdle = 0;
-  static constexpr uint8_t kActive = 1;
-  static constexpr uint8_t kLabelled = 4;
+  static_assert(kMapColumns <= 64, "a row of cells is one word");
+  // A row holds at most 23 runs of active cells, so the grid at most this many.
+  static constexpr int kMaxRuns = kMapRows * ((kMapColumns + 1) / 2);
 
   // Marks the detector uninitialised; setParameters and evaluate refuse until init.
   void reset() { initialised_ = false; }
@@ -69,19 +65,21 @@ class MotionBlockDetector {
   [[nodiscard]] uint16_t blobSize(int index) const { return blobSizes_[index]; }
 
  private:
-  void markActiveLevels(const MotionMap& map);
-  void markActiveBinary(const MotionMap& map);
-  void labelComponents();
-  // Fills the blob that starts at work-grid cell (x, y), which holds kActive.
-  void floodFill(int label, int x, int y);
+  // One word of active cells per row (bit c: column c), mask and motion test
+  // both passed; rows past the grid are 0.
+  using RowBits = uint64_t[kMapRows];
+  void markActive(const MotionMap& map, RowBits& active) const;
+  // Blob sizes in the order of each blob's first cell; returns the count.
+  int labelComponents(const RowBits& active);
+  void storeMaskRows();
 
-  uint8_t work_[kWorkRows][kWorkColumns] = {};
   bool initialised_ = false;
   uint8_t thresholdByte_ = 1;
   uint16_t minimumObjectSize_ = 1;
   uint8_t columns_ = 0;
   uint8_t rows_ = 0;
   uint8_t mask_[kMapRows][kMapColumns] = {};
+  uint64_t maskRows_[kMapRows] = {};  // mask_ over rows x columns, a word per row
   uint16_t blobSizes_[kCells] = {};
   int blobCount_ = kCells;  // entries to clear before the next labelling
 };
