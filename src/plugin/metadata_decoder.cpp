@@ -55,22 +55,32 @@ C_DecodeBitstream restOf(const C_DecodeBitstream& reader) {
   return C_DecodeBitstream(reader.data() + at, reader.size() - at);
 }
 
+// The bytes of a whole record or property payload.
+struct Payload {
+  const uint8_t* data;
+  uint32_t size;
+};
+
 // Feeds one piece of a record (or property) to its assembler. True when a
 // whole payload is ready in `whole`: the piece itself when both flags are 0
 // (which also drops anything half-assembled), else the reassembled bytes. A
-// refused piece resets the assembler.
-bool assemble(C_VCD_TagPacket& assembler, bool continuation, bool more, const C_DecodeBitstream& piece,
-              C_DecodeBitstream& whole) {
+// refused piece resets the assembler. Pointers and sizes rather than
+// readers: the caller makes the one reader it reads with, in place.
+bool assemble(C_VCD_TagPacket& assembler, bool continuation, bool more, const uint8_t* data, uint32_t size,
+              Payload& whole) {
   if (!continuation && !more) {
     assembler.reset();
-    whole = piece;
+    whole = Payload{data, size};
     return true;
   }
-  if (assembler.append(continuation, more, piece) != 0) {
+  if (assembler.append(continuation, more, C_DecodeBitstream(data, size)) != 0) {
     assembler.reset();
     return false;
   }
-  return assembler.take(whole) == 0;
+  C_DecodeBitstream taken;
+  if (assembler.take(taken) != 0) return false;
+  whole = Payload{taken.data(), taken.size()};
+  return true;
 }
 
 // Spreads eight 3-bit chain codes (24 bits, the first code on top) into eight
@@ -260,6 +270,59 @@ inline int readShapeFields(C_DecodeBitstream& bits, ObjectShape& shape, uint32_t
   return 0;
 }
 
+// n (1..32) bits at bit `bit` of data[0, size), most significant first; the
+// caller knows that they are there. One 64-bit load from the field's first
+// byte (the field and the at most 7 bits before it fit), or the last bytes
+// one by one.
+uint32_t bitsAt(const uint8_t* data, uint32_t size, uint64_t bit, uint32_t n) {
+  const uint32_t at = static_cast<uint32_t>(bit >> 3);
+  uint64_t word = 0;
+  if (size - at >= 8) {
+    word = byte_order::loadBE64(data + at);
+  } else {
+    for (uint32_t i = 0; i < size - at; ++i) word |= uint64_t{data[at + i]} << (56 - 8 * i);
+  }
+  return static_cast<uint32_t>((word << (bit & 7)) >> (64 - n));
+}
+
+// readShapeFields on a shape's own bytes. When every field before the codes
+// is there (the common case) they are read straight from the bytes with no
+// test per field; otherwise the careful reader keeps the fields read before
+// the cut, as it does for a cut in the codes.
+int readShape(const uint8_t* data, uint32_t size, ObjectShape& shape, uint32_t* area) {
+  C_DecodeBitstream bits(data, size);
+  if (size == 0) return readShapeFields(bits, shape, area);
+  const uint32_t codes = bitsAt(data, size, 0, 4);
+  const uint32_t positionBits = 4 * (codes >> 2) + 4;
+  const uint32_t extentBits = 4 * (codes & 3u) + 4;
+  const uint64_t fieldBits = 4 + 2 * positionBits + 10 * extentBits;
+  if (bits.bitsLeft() < fieldBits) return readShapeFields(bits, shape, area);
+  uint64_t at = 4;
+  auto field = [&](uint32_t n) {
+    const uint32_t v = bitsAt(data, size, at, n);
+    at += n;
+    return static_cast<int32_t>(v);
+  };
+  const int32_t x = field(positionBits);
+  const int32_t y = field(positionBits);
+  shape.x0 = x;
+  shape.y0 = y;
+  shape.x1 = x + field(extentBits);
+  shape.y1 = y + field(extentBits);
+  shape.centreX = x + field(extentBits);
+  shape.centreY = y + field(extentBits);
+  shape.chainStartX = x + field(extentBits);
+  shape.chainStartY = y + field(extentBits);
+  const uint32_t shapeArea = static_cast<uint32_t>(field(2 * extentBits));
+  if (area != nullptr) *area = shapeArea;
+  const uint32_t count = static_cast<uint32_t>(field(2 * extentBits));
+  if (count > static_cast<uint32_t>(kMaxChainCodes)) return -1;
+  shape.codeCount = count;
+  if (!bits.skipBits(fieldBits) || readCodes(bits, shape.codes, count) != count) return -1;
+  shape.valid = 1;
+  return 0;
+}
+
 uint8_t reverseBits(uint8_t b) {
   b = static_cast<uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
   b = static_cast<uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
@@ -340,9 +403,8 @@ int MotionMetadataDecoder::decode(const uint8_t* data, int length, bool gap) {
   const uint32_t size = static_cast<uint32_t>(length);
   uint32_t pos = 0;
   while (pos < size) {
-    C_DecodeBitstream header(data + pos, size - pos);
-    uint32_t word = 0;
-    if (!header.readU32(&word)) return -1;
+    if (size - pos < kPacketHeaderBytes) return -1;
+    const uint32_t word = byte_order::loadBE32(data + pos);
     pos += kPacketHeaderBytes;
     const bool continuation = (word & kContinuationBit) != 0;
     const bool more = (word & kMoreBit) != 0;
@@ -350,18 +412,19 @@ int MotionMetadataDecoder::decode(const uint8_t* data, int length, bool gap) {
     const uint32_t layer = (word >> 12) & 0xF;
     const uint32_t packetLength = word & 0xFFF;
     if (packetLength > size - pos) return -1;
-    const C_DecodeBitstream piece(data + pos, packetLength);
+    const uint8_t* const piece = data + pos;
     pos += packetLength;
 
     // Other layers are skipped before they can touch the assembler, so a
     // record of this layer survives packets of another in between.
     if (layer < lowestLayer_ || layer > highestLayer_) continue;
 
-    C_DecodeBitstream record;
-    if (!assemble(records_, continuation, more, piece, record)) continue;
+    Payload whole;
+    if (!assemble(records_, continuation, more, piece, packetLength, whole)) continue;
 
     if (type >= kFirstSkipped) continue;
     if (type >= kStatus && !frameOpen_) continue;
+    C_DecodeBitstream record(whole.data, whole.size);
     const int result = handleRecord(type, record);
     if (type == kObject) {
       if (result != 0) return 0;
@@ -553,12 +616,12 @@ int MotionMetadataDecoder::decodeObject(C_DecodeBitstream& record) {
     const bool more = (chunkHeader & 0x40) != 0;
     const uint32_t chunkLength = chunkHeader & 0x3F;
     if (chunkLength > size - pos) return -1;
-    const C_DecodeBitstream chunk(data + pos, chunkLength);
+    const uint8_t* const chunk = data + pos;
     pos += chunkLength;
 
-    C_DecodeBitstream property;
-    if (!assemble(properties_, continuation, more, chunk, property)) continue;
-    const int result = decodeProperty(type, property, object);
+    Payload property;
+    if (!assemble(properties_, continuation, more, chunk, chunkLength, property)) continue;
+    const int result = decodeProperty(type, property.data, property.size, object);
     if (type == kShape || type == kOuterShape) {
       const uint32_t written = codeBytesOf(object);
       if (written > codeBytes_[index]) codeBytes_[index] = static_cast<uint16_t>(written);
@@ -568,44 +631,38 @@ int MotionMetadataDecoder::decodeObject(C_DecodeBitstream& record) {
   }
 }
 
-int MotionMetadataDecoder::decodeProperty(uint32_t type, C_DecodeBitstream& property, ObjectRecord& object) {
+// Fixed-size properties are read straight from their bytes.
+int MotionMetadataDecoder::decodeProperty(uint32_t type, const uint8_t* data, uint32_t size, ObjectRecord& object) {
   switch (type) {
     case kFinePair: {
-      uint16_t x = 0;
-      uint16_t y = 0;
-      if (!property.readU16(&x) || !property.readU16(&y)) return -1;
+      if (size < 4) return -1;
       object.fine.valid = 1;
-      object.fine.a = static_cast<float>(static_cast<int16_t>(x)) * (1.0f / 16.0f);
-      object.fine.b = static_cast<float>(static_cast<int16_t>(y)) * (1.0f / 16.0f);
+      object.fine.a = static_cast<float>(static_cast<int16_t>(byte_order::loadBE16(data))) * (1.0f / 16.0f);
+      object.fine.b = static_cast<float>(static_cast<int16_t>(byte_order::loadBE16(data + 2))) * (1.0f / 16.0f);
       return 0;
     }
     case kCoarsePair: {
-      uint16_t x = 0;
-      uint16_t y = 0;
-      if (!property.readU16(&x) || !property.readU16(&y)) return -1;
+      if (size < 4) return -1;
       object.coarse.valid = 1;
-      object.coarse.a = static_cast<float>(x) * 0.25f;
-      object.coarse.b = static_cast<float>(y) * 0.25f;
+      object.coarse.a = static_cast<float>(byte_order::loadBE16(data)) * 0.25f;
+      object.coarse.b = static_cast<float>(byte_order::loadBE16(data + 2)) * 0.25f;
       return 0;
     }
     case kValue2:
     case kValue3: {
-      uint32_t value = 0;
-      if (!property.readU32(&value)) return -1;
+      if (size < 4) return -1;
       uint32_t& count = type == kValue2 ? object.type2Count : object.type3Count;
       uint32_t* values = type == kValue2 ? object.type2Values : object.type3Values;
       if (count >= static_cast<uint32_t>(kMaxObjectValues)) return -1;
-      values[count++] = value;
+      values[count++] = byte_order::loadBE32(data);
       return 0;
     }
     case kShape:
-      return readObjectShape(property, object.shape, &object.area);
-    case kOuterShape: {
-      uint32_t word = 0;
-      if (!property.readU32(&word)) return kObjectCut;
-      object.outerShapeWord = word;
-      return readObjectShape(property, object.outerShape, nullptr);
-    }
+      return readShape(data, size, object.shape, &object.area);
+    case kOuterShape:
+      if (size < 4) return kObjectCut;
+      object.outerShapeWord = byte_order::loadBE32(data);
+      return readShape(data + 4, size - 4, object.outerShape, nullptr);
     default:
       return 0;
   }

@@ -103,7 +103,7 @@ class MotionMetadataDecoder {
   [[nodiscard]] int decodeMotionMap(C_DecodeBitstream& record);
   [[nodiscard]] int decodeObject(C_DecodeBitstream& record);
   [[nodiscard]] int decodeAlarmBits(C_DecodeBitstream& record);
-  [[nodiscard]] int decodeProperty(uint32_t type, C_DecodeBitstream& property, ObjectRecord& object);
+  [[nodiscard]] int decodeProperty(uint32_t type, const uint8_t* data, uint32_t size, ObjectRecord& object);
   void clearFrame();
 
   bool frameOpen_ = false;

@@ -46,6 +46,9 @@ int32_t boxCoordinate(float v) { return std::clamp(trunc32(v), -kBoxLimit, kBoxL
 int32_t wrapAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
+int32_t wrapSub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
 
 // Chain-code steps 0..7.
 constexpr int kStepX[8] = {1, 1, 0, -1, -1, -1, 0, 1};
@@ -100,14 +103,36 @@ void C_DisplayVCAInfo::setBuilder(SGBuilderProxy* builder) {
   grid_.setSceneGraph(builder != nullptr);
 }
 
+namespace {
+
+// A dirty rectangle held by its edges while rectangles are added to it: the
+// right and bottom edges are x + w and y + h in 32-bit wrapping arithmetic,
+// as the rectangle encoding relies on (an empty rectangle's are 0).
+struct DirtyEdges {
+  int32_t left, top, right, bottom;
+
+  explicit DirtyEdges(const Gdiplus::Rect& d)
+      : left(d.X), top(d.Y), right(wrapAdd(d.X, d.Width)), bottom(wrapAdd(d.Y, d.Height)) {}
+  // The union grows by one pixel to the left and top each time.
+  void add(const Gdiplus::Rect& r) {
+    left = std::min(left, r.X) - 1;
+    top = std::min(top, r.Y) - 1;
+    right = std::max(right, wrapAdd(r.X, r.Width));
+    bottom = std::max(bottom, wrapAdd(r.Y, r.Height));
+  }
+  [[nodiscard]] Gdiplus::Rect rect() const {
+    return Gdiplus::Rect(left, top, wrapSub(right, left), wrapSub(bottom, top));
+  }
+};
+
+}  // namespace
+
 void C_DisplayVCAInfo::addDirty(const Gdiplus::Rect& r) {
   // The scene-graph path never flushes dirty; keep it from drifting.
   if (builder_ != nullptr) return;
-  const int32_t left = std::min(dirty_.X, r.X) - 1;
-  const int32_t top = std::min(dirty_.Y, r.Y) - 1;
-  const int32_t right = std::max(wrapAdd(dirty_.X, dirty_.Width), wrapAdd(r.X, r.Width));
-  const int32_t bottom = std::max(wrapAdd(dirty_.Y, dirty_.Height), wrapAdd(r.Y, r.Height));
-  dirty_ = Gdiplus::Rect(left, top, right - left, bottom - top);
+  DirtyEdges edges(dirty_);
+  edges.add(r);
+  dirty_ = edges.rect();
 }
 
 uint32_t C_DisplayVCAInfo::objectCount() const {
@@ -222,7 +247,7 @@ void C_DisplayVCAInfo::resetTrails() {
   if (frame_ != nullptr && surface_ != nullptr) updateTrails();
 }
 
-Gdiplus::Rect C_DisplayVCAInfo::scaledBox(const ObjectShape& shape) const {
+inline Gdiplus::Rect C_DisplayVCAInfo::scaledBox(const ObjectShape& shape) const {
   const int32_t x = boxCoordinate(static_cast<float>(shape.x0) * xScale_);
   const int32_t y = boxCoordinate(static_cast<float>(shape.y0) * yScale_);
   const int32_t w = boxCoordinate(static_cast<float>(shape.x1) * xScale_ - static_cast<float>(x) + 0.5f);
@@ -233,28 +258,33 @@ Gdiplus::Rect C_DisplayVCAInfo::scaledBox(const ObjectShape& shape) const {
 void C_DisplayVCAInfo::createMarks() {
   const uint32_t count = objectCount();
   const Time64 start = builder_ != nullptr ? frameTime_ : Time64(0);
+  // The dirty rectangle grows in registers through the loop (two additions
+  // an object, each depending on the last) and is stored once.
+  const bool tracked = builder_ == nullptr;
+  DirtyEdges dirty(dirty_);
   for (uint32_t i = 0; i < count; ++i) {
     const ObjectRecord& object = frame_->objects[i];
-    if (object.outerShape.valid != 0) addDirty(scaledBox(object.outerShape));
+    if (object.outerShape.valid != 0 && tracked) dirty.add(scaledBox(object.outerShape));
     if (object.shape.valid == 0) continue;
     const Gdiplus::Rect box = scaledBox(object.shape);
     const uint32_t colour = object.alarm != 0 ? kRed : kYellow;
     auto append = [&](char16_t glyph) {
-      DisplayMark mark;
+      bool full = false;
+      Gdiplus::Rect dropped;
+      DisplayMark& mark = marks_.append(&full, &dropped);
       mark.box = box;
       mark.colour = colour;
       mark.blinkCount = kMarkBlinks;
       mark.glyph[0] = glyph;
+      mark.glyph[1] = mark.glyph[2] = mark.glyph[3] = 0;
       mark.start = start;
-      DisplayMark dropped;
-      if (marks_.push(mark, &dropped)) {
-        addDirty(Gdiplus::Rect(dropped.box.X, dropped.box.Y, dropped.box.Width + 1, dropped.box.Height + 1));
-      }
+      if (full && tracked) dirty.add(Gdiplus::Rect(dropped.X, dropped.Y, dropped.Width + 1, dropped.Height + 1));
     };
     if (object.cross != 0) append(u'X');
     if (object.valuePresent != 0) append(u'I');
-    addDirty(Gdiplus::Rect(box.X, box.Y, box.Width + 1, box.Height + 1));
+    if (tracked) dirty.add(Gdiplus::Rect(box.X, box.Y, box.Width + 1, box.Height + 1));
   }
+  if (tracked) dirty_ = dirty.rect();
 }
 
 void C_DisplayVCAInfo::pruneMarks() {

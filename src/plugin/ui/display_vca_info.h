@@ -78,17 +78,18 @@ class MarkList {
   [[nodiscard]] ConstIterator begin() const { return ConstIterator(this, 0); }
   [[nodiscard]] ConstIterator end() const { return ConstIterator(this, count_); }
 
-  // Appends `mark`. When the list is full the oldest mark makes room: it is
-  // copied to *dropped and true returned.
-  bool push(const DisplayMark& mark, DisplayMark* dropped) {
-    bool full = count_ == kCapacity;
-    if (full) {
-      *dropped = items_[head_];
+  // Appends a mark and returns it for the caller to fill in: nothing is
+  // shifted, copied or cleared, so its fields still hold an older mark's
+  // values. When the list is full the oldest mark makes room: its box goes
+  // to *dropped and true is returned in *full.
+  DisplayMark& append(bool* full, Gdiplus::Rect* dropped) {
+    *full = count_ == kCapacity;
+    if (*full) {
+      *dropped = items_[head_].box;
       head_ = (head_ + 1) % kCapacity;
       --count_;
     }
-    (*this)[count_++] = mark;
-    return full;
+    return (*this)[count_++];
   }
   // Removes, keeping the order of the rest, every mark for which
   // remove(mark) is true; remove may change the mark it is given.
