@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "small_node_pool.h"
 #include "vcdcodec/vcd_layer_decoder.h"
 #include "vcdcodec/vcd_object_decoder.h"
 #include "vcdcodec/vcd_trajectory_coding.h"
@@ -25,26 +26,6 @@ constexpr size_t kMaxInput = 64 * 1024;
 constexpr uint32_t kCapacities[] = {64, 4099, 65536};
 constexpr size_t kPoolNodes = 256;
 constexpr uint32_t kCollectBytes = 1024;
-
-// A pool of fixed nodes on a free list; every node must come back.
-class BoundedPool final : public VCDNodePool {
- public:
-  BoundedPool() {
-    for (size_t i = 0; i < kPoolNodes; ++i) free_[i] = &nodes_[i];
-    freeCount_ = kPoolNodes;
-  }
-  VCDPointNode* allocateNode() override { return freeCount_ == 0 ? nullptr : free_[--freeCount_]; }
-  void releaseNode(VCDPointNode* node) override {
-    if (node < nodes_ || node >= nodes_ + kPoolNodes || freeCount_ == kPoolNodes) std::abort();
-    free_[freeCount_++] = node;
-  }
-  [[nodiscard]] size_t live() const { return kPoolNodes - freeCount_; }
-
- private:
-  VCDPointNode nodes_[kPoolNodes];
-  VCDPointNode* free_[kPoolNodes];
-  size_t freeCount_ = 0;
-};
 
 // Everything the readers write into, made once.
 struct Scratch {
@@ -74,8 +55,8 @@ Scratch* scratch() {
   return s;
 }
 
-BoundedPool* pool() {
-  static auto* p = new BoundedPool();
+SmallNodePool* pool() {
+  static auto* p = new SmallNodePool(kPoolNodes);
   return p;
 }
 
