@@ -27,6 +27,10 @@ bool readFourWords(C_BitReader& r, uint32_t& a, uint32_t& b, uint32_t& c, uint32
   return readThreeWords(r, a, b, c) && readWord(r, d);
 }
 
+// The first of the reader's unread whole bytes (bytesLeft of them): a partly
+// read byte is passed over.
+const uint8_t* wholeBytesOf(const C_BitReader& reader) { return reader.current() + (reader.isAligned() ? 0 : 1); }
+
 }  // namespace
 
 // ---------------------------------------------------------------- the stream
@@ -108,8 +112,7 @@ bool C_VCDLayerDecoder::appendPayload(const uint8_t* data, uint32_t size, bool d
 }
 
 bool C_VCDLayerDecoder::appendData(C_BitReader& source, bool discontinuity) {
-  const uint8_t* start = source.current() + (source.isAligned() ? 0 : 1);
-  return appendPayload(start, source.bytesLeft(), discontinuity);
+  return appendPayload(wholeBytesOf(source), source.bytesLeft(), discontinuity);
 }
 
 bool C_VCDLayerDecoder::wholePacketAt(uint32_t at, VCDRecordHeader& header) const {
@@ -344,8 +347,7 @@ bool C_VCDLayerDecoder::readBoxes(VCDBoxList& boxes) {
 // ------------------------------------------------------------------- RTP side
 
 bool C_VCDLayerDecoder_RTP::decodePacket(C_BitReader& packet) {
-  const uint8_t* start = packet.current() + (packet.isAligned() ? 0 : 1);
-  return decodePacket(start, packet.bytesLeft());
+  return decodePacket(wholeBytesOf(packet), packet.bytesLeft());
 }
 
 bool C_VCDLayerDecoder_RTP::decodePacket(const uint8_t* data, uint32_t size) {
