@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -108,14 +109,7 @@ int64_t signExtend(uint64_t raw, uint32_t bits) {
   return static_cast<int64_t>(raw);
 }
 
-uint32_t bitLength(uint64_t v) {
-  uint32_t n = 0;
-  while (v != 0) {
-    ++n;
-    v >>= 1;
-  }
-  return n;
-}
+uint32_t bitLength(uint64_t v) { return static_cast<uint32_t>(std::bit_width(v)); }
 // Bits of the smallest two's complement field that holds v (at least 1).
 uint32_t signedBits(int64_t v) {
   return 1 + bitLength(v < 0 ? ~static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
