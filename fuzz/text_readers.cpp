@@ -76,35 +76,26 @@ void stringReaders(const char* bytes, unsigned size) {
   (void)wideToFloat(wide.text());
 }
 
+// A text read from the bytes, when whole, is written and reads back the same.
+template <typename Text, typename Same>
+void streamRoundTrip(const unsigned char* bytes, uint32_t size, Same same) {
+  C_BitReader reader(bytes, size);
+  Text text;
+  const bool whole = text.read(reader);
+  if (reader.bytePosition() > size) std::abort();
+  if (!whole) return;
+  std::vector<unsigned char> out(static_cast<size_t>(size) + 4);
+  C_BitWriter writer(out.data(), static_cast<uint32_t>(out.size()));
+  if (!text.write(writer)) std::abort();
+  C_BitReader again(out.data(), writer.bytesUsed());
+  Text back;
+  if (!back.read(again) || !same(back, text)) std::abort();
+}
+
 void streamReaders(const unsigned char* bytes, uint32_t size) {
-  {
-    C_BitReader reader(bytes, size);
-    cstring text;
-    const bool whole = text.read(reader);
-    if (reader.bytePosition() > size) std::abort();
-    if (whole) {
-      std::vector<unsigned char> out(static_cast<size_t>(size) + 4);
-      C_BitWriter writer(out.data(), static_cast<uint32_t>(out.size()));
-      if (!text.write(writer)) std::abort();
-      C_BitReader again(out.data(), writer.bytesUsed());
-      cstring back;
-      if (!back.read(again) || !(back == text)) std::abort();
-    }
-  }
-  {
-    C_BitReader reader(bytes, size);
-    cwstring text;
-    const bool whole = text.read(reader);
-    if (reader.bytePosition() > size) std::abort();
-    if (whole) {
-      std::vector<unsigned char> out(static_cast<size_t>(size) + 4);
-      C_BitWriter writer(out.data(), static_cast<uint32_t>(out.size()));
-      if (!text.write(writer)) std::abort();
-      C_BitReader again(out.data(), writer.bytesUsed());
-      cwstring back;
-      if (!back.read(again) || back.length() != text.length()) std::abort();
-    }
-  }
+  streamRoundTrip<cstring>(bytes, size, [](const cstring& a, const cstring& b) { return a == b; });
+  streamRoundTrip<cwstring>(bytes, size,
+                            [](const cwstring& a, const cwstring& b) { return a.length() == b.length(); });
   {
     C_BitReader reader(bytes, size);
     const unsigned capacity = size > 0 ? bytes[0] % 64 : 0;
