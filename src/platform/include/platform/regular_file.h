@@ -17,5 +17,6 @@ ZPLATFORM_API FILE* platformOpenRegularFile(const char* path);
 
 // Reads the whole regular file at `path` into `out`. False when it cannot be
 // opened or read, or holds more than `limit` bytes; `out` then holds no usable
-// bytes. Reads at most `limit` + 1 bytes whatever the file's size.
+// bytes. Reads in 4096-byte chunks and stops at the first that passes the
+// limit, whatever the file's size.
 [[nodiscard]] ZPLATFORM_API bool platformReadRegularFile(const char* path, size_t limit, std::vector<char>& out);
