@@ -10,12 +10,6 @@
 
 namespace {
 
-// Both versions resolution-independent and of one family: the shortcut pair.
-bool isShortcutPair(VCAVersionId from, VCAVersionId to) {
-  return vca_version::isResolutionIndependent(from) && vca_version::isResolutionIndependent(to) &&
-         vca_version::family(from) == vca_version::family(to);
-}
-
 // Configurations above this id are not ours to convert; they pass unchanged.
 constexpr VCAVersionId kPassThroughAbove = 0xFF000000;
 
@@ -124,7 +118,7 @@ void C_VCAConversionGraph::search(uint8_t target) {
 }
 
 bool C_VCAConversionGraph::findConversionPath(VCAVersionId from, VCAVersionId to) {
-  if (shortcut_ != nullptr && isShortcutPair(from, to)) return shortcut_->findConversionPath(from, to);
+  if (shortcut_ != nullptr && vca_version::sameResolutionIndependentFamily(from, to)) return shortcut_->findConversionPath(from, to);
   const uint8_t fromNode = table_.find(from);
   const uint8_t toNode = table_.find(to);
   if (fromNode == kNone || toNode == kNone) return false;

@@ -48,6 +48,12 @@ inline constexpr size_t kStoredSize = 4;
   return format(id) == kFormatResolutionIndependent;
 }
 
+// Both ids resolution-independent and of one family: a pair that converts by
+// rewriting the version id alone.
+[[nodiscard]] constexpr bool sameResolutionIndependentFamily(VCAVersionId a, VCAVersionId b) {
+  return isResolutionIndependent(a) && isResolutionIndependent(b) && family(a) == family(b);
+}
+
 // Reads the big-endian id at the start of `data`. False, leaving *out
 // unchanged, when fewer than four bytes are given or a pointer is null.
 [[nodiscard]] bool read(const uint8_t* data, size_t length, VCAVersionId* out);

@@ -43,10 +43,7 @@ bool C_VCAResolutionIndependentManager::findConversionPath(VCAVersionId from, VC
     target_ = 0;
     return false;
   }
-  if (!vca_version::isResolutionIndependent(from) || !vca_version::isResolutionIndependent(to) ||
-      vca_version::family(from) != vca_version::family(to)) {
-    return false;
-  }
+  if (!vca_version::sameResolutionIndependentFamily(from, to)) return false;
   source_ = from;
   target_ = to;
   return true;
