@@ -15,6 +15,7 @@
 #include "foundation/tracked_alloc.h"
 #include "vcaconfig/config_decoder.h"
 #include "vcaconfig/config_encoder.h"
+#include "vcaconfig/packed_records.h"
 #include "vcaconfig/script_tag.h"
 #include "vcaconfig/vcaconfig_texts.h"
 
@@ -224,14 +225,11 @@ class MotionConversion {
   // lengths in the low 12 bits of the two header words, up to id 0 or a tag
   // that does not fit.
   [[nodiscard]] bool scanForCalibration() const {
-    const uint8_t* const part1 = config_.part1().data();
-    uint32_t pos = vca_version::kStoredSize;
-    while (kPartSize - pos >= 4) {
-      const uint16_t id = byte_order::loadBE16(part1 + pos) & 0x3FFF;
-      const uint16_t length = byte_order::loadBE16(part1 + pos + 2) & 0x0FFF;
-      if (id == 0 || length > kPartSize - pos - 4) return false;
-      if (id == kTagCalibration) return true;
-      pos += 4u + length;
+    constexpr uint32_t kTags = vca_version::kStoredSize;
+    packed_records::Walk walk(config_.part1().data() + kTags, kPartSize - kTags);
+    packed_records::Record record;
+    while (walk.next(record) && record.id != 0) {
+      if (record.id == kTagCalibration) return true;
     }
     return false;
   }

@@ -7,6 +7,7 @@
 #include "foundation/bit_stream.h"
 #include "foundation/byte_order.h"
 #include "vcaconfig/config_encoder.h"
+#include "vcaconfig/packed_records.h"
 #include "vcaconfig/tag_list_editing.h"
 #include "vcaconfig/tag_list_walk.h"
 #include "vcaconfig/tag_payloads.h"
@@ -266,35 +267,25 @@ bool reencodeTag9(unsigned char* part, uint32_t size) {
 
 // ------------------------------------------------------------ mask triple
 
-// Part-3 record:
-//   +----------------------+-------------------------+---------+
-//   | 2 bits | id 14 bits  | 4 bits | length 12 bits | payload |
-//   +----------------------+-------------------------+---------+
 bool readMaskTriple(const unsigned char* records, uint32_t length, VCATag75* pair, VCATag72* byte, VCATag67* mask) {
   if (records == nullptr || pair == nullptr || byte == nullptr || mask == nullptr) return false;
-  constexpr uint32_t kHeader = 4;
-  constexpr uint16_t kIdMask = 0x3FFF;
-  constexpr uint16_t kLengthMask = 0x0FFF;
   bool got67 = false;
   bool got72 = false;
   bool got75 = false;
-  uint32_t pos = 0;
-  while (length - pos >= kHeader) {
-    const uint16_t id = byte_order::loadBE16(records + pos) & kIdMask;
-    const uint32_t n = byte_order::loadBE16(records + pos + 2) & kLengthMask;
-    if (n > length - pos - kHeader) break;
-    C_BitReader payload(records + pos + kHeader, n);
-    if (id == 67) {
+  packed_records::Walk walk(records, length);
+  packed_records::Record record;
+  while (walk.next(record)) {
+    C_BitReader payload(record.payload, record.length);
+    if (record.id == 67) {
       if (!tag_payload::readTag67(payload, mask)) return false;
       got67 = true;
-    } else if (id == 72) {
+    } else if (record.id == 72) {
       if (!tag_payload::readValue8(payload, byte)) return false;
       got72 = true;
-    } else if (id == 75) {
+    } else if (record.id == 75) {
       if (!tag_payload::readTag75(payload, pair)) return false;
       got75 = true;
     }
-    pos += kHeader + n;
   }
   return got67 && got72 && got75;
 }

@@ -62,9 +62,8 @@ inline constexpr uint32_t kSmallTagMax = 128;
 
 // ------------------------------------------------------------ mask triple
 
-// Part-3 records: u16 (id in the low 14 bits), u16 (payload length in the low
-// 12 bits), payload. The walk stops when fewer than 4 bytes remain or a record
-// does not fit. Reads tags 67 (mask with pair), 72 (byte) and 75 (two u16);
+// Part-3 records (packed_records.h): the walk stops when fewer than 4 bytes
+// remain or a record does not fit. Reads tags 67 (mask with pair), 72 (byte) and 75 (two u16);
 // true only when all three were present and read. A payload that does not
 // read fails at once; a later record of an id reads over an earlier one.
 [[nodiscard]] bool readMaskTriple(const unsigned char* records, uint32_t length, VCATag75* pair, VCATag72* byte,

@@ -19,6 +19,7 @@
 #include "vcaconfig/config_encoder.h"
 #include "vcaconfig/configuration.h"
 #include "vcaconfig/motion_script.h"
+#include "vcaconfig/packed_records.h"
 #include "vcaconfig/rule_converter.h"
 #include "vcaconfig/script_tag.h"
 #include "vcaconfig/tag_list_editing.h"
@@ -152,29 +153,16 @@ enum class Part2 { Keep, Clear };
 
 // ------------------------------------------------------------ old aggregation
 
-// Part 3 from behind its version: records of a u16 whose low 14 bits are the
-// id and a u16 whose low 12 bits are the payload length, then the payload.
-//
-//   +-----+----------+-----+-------------+---------+-- ... --+
-//   | ver | xx id:14 | xxxx len:12      | payload | records |
-//   +-----+----------+------------------+---------+-- ... --+
-//
-// A set record 92 (two bytes) or 52 (one byte) asks for the old aggregation
-// time. The scan stops when fewer than 4 bytes are left or a record does not
-// fit.
+// Part 3's packed records from behind its version (packed_records.h): a set
+// record 92 (two bytes) or 52 (one byte) asks for the old aggregation time.
 [[nodiscard]] bool asksForOldAggregation(const unsigned char* part3) {
-  constexpr uint16_t kIdMask = 0x3FFF;
-  constexpr uint16_t kLengthMask = 0x0FFF;
-  constexpr uint32_t kHeader = 4;
-  uint32_t pos = vca_version::kStoredSize;
-  while (kPart - pos >= kHeader) {
-    const uint16_t id = byte_order::loadBE16(part3 + pos) & kIdMask;
-    const uint32_t length = byte_order::loadBE16(part3 + pos + 2) & kLengthMask;
-    if (length > kPart - pos - kHeader) break;
-    const unsigned char* payload = part3 + pos + kHeader;
-    if (id == 92 && length == 2 && (payload[0] != 0 || payload[1] != 0)) return true;
-    if (id == 52 && length == 1 && payload[0] != 0) return true;
-    pos += kHeader + length;
+  constexpr uint32_t kRecords = vca_version::kStoredSize;
+  packed_records::Walk walk(part3 + kRecords, kPart - kRecords);
+  packed_records::Record record;
+  while (walk.next(record)) {
+    const unsigned char* payload = record.payload;
+    if (record.id == 92 && record.length == 2 && (payload[0] != 0 || payload[1] != 0)) return true;
+    if (record.id == 52 && record.length == 1 && payload[0] != 0) return true;
   }
   return false;
 }
