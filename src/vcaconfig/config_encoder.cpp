@@ -53,6 +53,11 @@ bool C_VCAConfigEncoder::putTag(uint16_t id, const unsigned char* bytes, int len
   return writer_.skipBytes(n);
 }
 
+bool C_VCAConfigEncoder::putCurrentTag(C_VCAConfigDecoder& decoder) {
+  const C_BitReader payload = decoder.getPayload();
+  return putTag(decoder.getTagId(), payload.data(), static_cast<int>(decoder.getFullLength()));
+}
+
 bool C_VCAConfigEncoder::putRaw(const unsigned char* bytes, int length) {
   if (length < 0) return false;
   if (length == 0) return true;

@@ -14,6 +14,8 @@
 #include "vcaconfig/tag_records.h"
 #include "vcaconfig/version_id.h"
 
+class C_VCAConfigDecoder;
+
 class C_VCAConfigEncoder_Base {
  public:
   /* slot 0 */ virtual ~C_VCAConfigEncoder_Base() = default;
@@ -84,6 +86,9 @@ class C_VCAConfigEncoder : public C_VCAConfigEncoder_Base {
   bool putTag(uint16_t id, const unsigned char* bytes, int length) override;
   // The bytes without a header; length 0 succeeds, null with a length fails.
   bool putRaw(const unsigned char* bytes, int length) override;
+  // The tag `decoder` stands on, its id and whole payload as stored (in the
+  // header form its length takes here); false, writing nothing, without room.
+  [[nodiscard]] bool putCurrentTag(C_VCAConfigDecoder& decoder);
   // The end tag 00 00 00 00.
   bool end() override;
   bool putNested(C_BitWriter inner, uint8_t prefix) override;

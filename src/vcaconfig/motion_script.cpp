@@ -64,11 +64,6 @@ struct WorkArea {
   C_VCAConfigEncoder encoder{C_BitWriter(bytes, kPartSize)};
 };
 
-[[nodiscard]] bool copyTag(C_VCAConfigDecoder& decoder, C_VCAConfigEncoder& encoder) {
-  const C_BitReader payload = decoder.getPayload();
-  return encoder.putTag(decoder.getTagId(), payload.data(), static_cast<int>(decoder.getFullLength()));
-}
-
 // ------------------------------------------------------------ resolution
 
 // The script of a tag 17 record with the resolution line in front, stored
@@ -294,7 +289,7 @@ class MotionConversion {
         return convertCamera(d);
       default:
         for (uint16_t copied : kCopiedTags) {
-          if (id == copied) return copyTag(d, e);
+          if (id == copied) return e.putCurrentTag(d);
         }
         if (vcaLogIsOn(70)) vcaLogPrintf(texts::kNotConvertedTag, static_cast<unsigned>(id));
         return true;
@@ -400,7 +395,7 @@ class MotionConversion {
           ok = work.encoder.writeTag78(&region);
         }
       } else {
-        ok = copyTag(d, work.encoder);
+        ok = work.encoder.putCurrentTag(d);
       }
       if (!ok) return false;
     } while (d.nextTag());
@@ -459,7 +454,7 @@ bool writeResolutionLine(C_VCASplitConfig* config, uint16_t width, uint16_t heig
   if (opened) {
     do {
       if (d.getTagId() != kTagScript) {
-        if (!copyTag(d, work.encoder)) return false;
+        if (!work.encoder.putCurrentTag(d)) return false;
         continue;
       }
       VCAScript record;

@@ -197,8 +197,7 @@ int PutREScript(unsigned char* blob, int* blobLength, int capacity, const char* 
     if (!encoder.begin(decoder.getVersion())) return 0;
     do {
       if (decoder.getTagId() == st::kTagId) continue;
-      const C_BitReader payload = decoder.getPayload();
-      if (!encoder.putTag(decoder.getTagId(), payload.data(), static_cast<int>(decoder.getFullLength()))) {
+      if (!encoder.putCurrentTag(decoder)) {
         if (vcaLogIsOn(0)) vcaLogWrite(vcaconfig_texts::kPutTagFailed);
         return 0;
       }

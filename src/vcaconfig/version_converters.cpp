@@ -238,10 +238,7 @@ enum class Part2 { Keep, Clear };
       }
       continue;
     }
-    const C_BitReader payload = decoder.getPayload();
-    if (!encoder.putTag(decoder.getTagId(), payload.data(), static_cast<int>(decoder.getFullLength()))) {
-      return false;
-    }
+    if (!encoder.putCurrentTag(decoder)) return false;
   }
   if (readScript && !markOldAggregation(&script)) return false;
   if (!encoder.writeTag17(&script) || !encoder.end()) return false;

@@ -269,6 +269,33 @@ TEST(TagStreamEncoder, LongPayloadsTakeTheFourByteLengthForm) {
             (std::vector<uint8_t>{0x02, 0x00, 0x80, 0x00, 0x80, 0x00}));
 }
 
+TEST(TagStreamEncoder, PutCurrentTagCopiesWholePayloads) {
+  // A payload past 16 bits is copied whole, not by its 16-bit length view.
+  const Blob source = Blob()
+                          .u32(0x08000110)
+                          .tag(13, {9, 8, 7})
+                          .tag(15, Blob())
+                          .tag(0x0200, std::vector<uint8_t>(0x10005, 0x5A))
+                          .end();
+  std::vector<uint8_t> buffer(source.size(), 0xEE);
+  C_VCAConfigEncoder encoder(C_BitWriter(buffer.data(), static_cast<uint32_t>(buffer.size())));
+  C_VCAConfigDecoder decoder;
+  ASSERT_TRUE(decoder.open(C_BitReader(source.data(), source.size())));
+  ASSERT_TRUE(encoder.begin(decoder.getVersion()));
+  do {
+    ASSERT_TRUE(encoder.putCurrentTag(decoder)) << decoder.getTagId();
+  } while (decoder.nextTag());
+  ASSERT_TRUE(encoder.end());
+  EXPECT_EQ(buffer, source.vec());
+
+  // Without room for the whole tag (7 bytes) nothing is written.
+  uint8_t small[6] = {};
+  C_VCAConfigEncoder tight(C_BitWriter(small, sizeof small));
+  ASSERT_TRUE(decoder.open(C_BitReader(source.data(), source.size())));
+  EXPECT_FALSE(tight.putCurrentTag(decoder));
+  EXPECT_EQ(tight.getWriter().bytesUsed(), 0u);
+}
+
 TEST(TagStreamEncoder, NoRoomWritesNothing) {
   struct Case {
     const char* what;
