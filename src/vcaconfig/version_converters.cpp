@@ -10,6 +10,7 @@
 // nothing: false.
 #include "vcaconfig/version_converters.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -167,12 +168,6 @@ enum class Part2 { Keep, Clear };
   return false;
 }
 
-// Length of the text in the first `n` bytes: up to its zero, at most n.
-[[nodiscard]] uint32_t textLength(const unsigned char* bytes, uint32_t n) {
-  const void* zero = std::memchr(bytes, 0, n);
-  return zero != nullptr ? static_cast<uint32_t>(static_cast<const unsigned char*>(zero) - bytes) : n;
-}
-
 // Appends the old-aggregation line to the text of `length` characters in
 // `text` (room kTextMax with the zero) unless the text holds the marker; the
 // line goes in whole or not at all. Returns the new length.
@@ -194,21 +189,22 @@ enum class Part2 { Keep, Clear };
 // when the text with its line does not compress into the record.
 [[nodiscard]] bool markOldAggregation(VCAScript* record) {
   char text[script_tag::kTextMax + 1] = {};
-  if (record->encoding == script_tag::kPlain) {
-    uint32_t length = textLength(record->bytes, record->length);
-    if (length > script_tag::kTextMax - 1) length = script_tag::kTextMax - 1;
-    std::memcpy(text, record->bytes, length);
-    length = withOldAggregationLine(text, length);
-    std::memcpy(record->bytes, text, length + 1);
-    record->length = length + 1;
+  uint32_t n = 0;
+  const bool plain = record->encoding == script_tag::kPlain;
+  if (plain) {
+    n = std::min<uint32_t>(record->length, script_tag::kTextMax);
+    std::memcpy(text, record->bytes, n);
+  } else if (record->encoding != script_tag::kGzip ||
+             !script_tag::gunzip(*record, reinterpret_cast<unsigned char*>(text), script_tag::kTextMax, &n)) {
     return true;
   }
-  if (record->encoding != script_tag::kGzip) return true;
-  uint32_t n = 0;
-  if (!script_tag::gunzip(*record, reinterpret_cast<unsigned char*>(text), script_tag::kTextMax, &n)) return true;
-  uint32_t length = textLength(reinterpret_cast<const unsigned char*>(text), n);
-  if (length > script_tag::kTextMax - 1) length = script_tag::kTextMax - 1;
+  const auto length = static_cast<uint32_t>(std::min<size_t>(strnlen(text, n), script_tag::kTextMax - 1));
   const uint32_t marked = withOldAggregationLine(text, length);
+  if (plain) {
+    std::memcpy(record->bytes, text, marked + 1);
+    record->length = marked + 1;
+    return true;
+  }
   if (marked == length) return true;
   return script_tag::makeGzip(record, record->kind, record->value, text, marked + 1);
 }
