@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "library_log_fixture.h"
+#include "stream_tags.h"
 #include "support/config_blob.h"
 #include "vcaconfig/checker_tables.h"
-#include "vcaconfig/config_decoder.h"
 #include "vcaconfig/configuration.h"
 
 namespace {
@@ -26,15 +26,7 @@ namespace tables = vca_checker_tables;
 constexpr uint32_t kPart = 2028;
 constexpr VCAVersionId kPart2Version = 0x08000110;
 
-struct Tag {
-  uint16_t id;
-  Bytes payload;
-  bool operator==(const Tag& other) const { return id == other.id && payload == other.payload; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Tag& tag) {
-  return out << "tag " << tag.id << " (" << tag.payload.size() << " bytes)";
-}
+using streamtags::Tag;
 
 Blob blobOf(const std::vector<Tag>& tags) {
   Blob blob;
@@ -48,17 +40,7 @@ std::vector<Tag> operator+(std::vector<Tag> tags, const std::vector<Tag>& more) 
 }
 
 // The tags the decoder yields from a part.
-std::vector<Tag> tagsOf(const C_VCAContainer& part) {
-  std::vector<Tag> tags;
-  C_VCAConfigDecoder decoder;
-  if (decoder.open(C_BitReader(part.data(), kPart))) {
-    do {
-      const C_BitReader payload = decoder.getPayload();
-      tags.push_back({decoder.getTagId(), Bytes(payload.data(), payload.data() + payload.size())});
-    } while (decoder.nextTag());
-  }
-  return tags;
-}
+std::vector<Tag> tagsOf(const C_VCAContainer& part) { return streamtags::tagsOf(part.data(), kPart); }
 
 Bytes bytesOf(const C_VCAContainer& part) { return Bytes(part.data(), part.data() + kPart); }
 

@@ -13,8 +13,8 @@
 
 #include "foundation/tracked_alloc.h"
 #include "library_log_fixture.h"
+#include "stream_tags.h"
 #include "support/config_blob.h"
-#include "vcaconfig/config_decoder.h"
 #include "vcaconfig/configuration.h"
 #include "vcaconfig/conversion_graph_wrapper.h"
 #include "vcaconfig/vcaconfig_texts.h"
@@ -50,14 +50,7 @@ std::string message(const char* format, Args... args) {
 
 // The tag ids of a part, in order.
 std::vector<uint16_t> tagIds(const C_VCAContainer& part) {
-  std::vector<uint16_t> ids;
-  C_VCAConfigDecoder decoder;
-  if (decoder.open(C_BitReader(part.data(), C_VCAContainer::kSize))) {
-    do {
-      ids.push_back(decoder.getTagId());
-    } while (decoder.nextTag());
-  }
-  return ids;
+  return streamtags::idsOf(streamtags::tagsOf(part.data(), C_VCAContainer::kSize));
 }
 
 class BuiltInGraph : public LibraryLogTest {

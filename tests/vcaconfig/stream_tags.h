@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "vcaconfig/config_decoder.h"
@@ -12,7 +13,12 @@ namespace streamtags {
 struct Tag {
   uint16_t id;
   std::vector<uint8_t> payload;
+  bool operator==(const Tag&) const = default;
 };
+
+inline std::ostream& operator<<(std::ostream& out, const Tag& tag) {
+  return out << "tag " << tag.id << " (" << tag.payload.size() << " bytes)";
+}
 
 // Every tag up to the end tag or the first malformed one; *version gets the
 // stream's version (0 when there is none).

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "stream_tags.h"
 #include "tag_list_part.h"
 #include "vcaconfig/config_decoder.h"
 #include "vcaconfig/tag_list_editing.h"
@@ -51,22 +52,8 @@ const Bytes kDefaultTag1 = Bytes{0x01, 0x7A, 0x32, 0x02, 0x58} + kMask33x26;
 const Bytes kDefaultTag18 = Bytes{0x02, 0x7A, 0x00, 0x32, 0x02, 0x58, 0x32, 0x21, 0x1A} + kMask33x26;
 
 // The tags of a part, each {id, payload}, as the decoder yields them.
-struct Tag {
-  uint16_t id;
-  Bytes payload;
-  bool operator==(const Tag&) const = default;
-};
-std::vector<Tag> tagsOf(const Bytes& part) {
-  std::vector<Tag> tags;
-  C_VCAConfigDecoder decoder;
-  if (decoder.open(C_BitReader(part.data(), static_cast<uint32_t>(part.size())))) {
-    do {
-      const C_BitReader payload = decoder.getPayload();
-      tags.push_back({decoder.getTagId(), Bytes(payload.data(), payload.data() + payload.size())});
-    } while (decoder.nextTag());
-  }
-  return tags;
-}
+using streamtags::Tag;
+std::vector<Tag> tagsOf(const Bytes& part) { return streamtags::tagsOf(part.data(), part.size()); }
 
 // ------------------------------------------------------------ defaults 8 + 1 -> 18
 
