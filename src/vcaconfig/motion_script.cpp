@@ -505,6 +505,7 @@ bool convertRegionTagsPart2(C_VCASplitConfig* config) {
 
 void motionTagToRegionRecord(const VCATag18& source, uint16_t width, uint16_t height, VCATag78* target) {
   if (target == nullptr) return;
+  static_assert(sizeof target->header.name == sizeof source.name, "the name is copied whole");
   target->header.nameLength = source.nameLength;
   std::memcpy(target->header.name, source.name, sizeof target->header.name);
   target->header.valueA = source.valueA;
