@@ -25,6 +25,7 @@ using steps::align;
 using steps::readPoint;
 using steps::writePoint;
 constexpr uint32_t kTag33025Flags = 6;
+static_assert(sizeof(VCATag33025::flags) / sizeof(bool) == kTag33025Flags, "p1..p6");
 constexpr uint32_t kEntryMinBytes = 3;  // flag byte and u16 length
 
 // columns x rows / 2, computed without overflow (65535 x 65535 fits u32).
