@@ -60,6 +60,15 @@ constexpr HatchPattern kHatches[] = {
     {HatchStyleLightUpwardDiagonal, {0x11, 0x22, 0x44, 0x88, 0x11, 0x22, 0x44, 0x88}},
 };
 
+// The tile rows of a hatch style; an unknown style is 50 percent.
+const BYTE* hatchRows(HatchStyle style) {
+  const BYTE* rows = kHatches[7].rows;
+  for (const HatchPattern& h : kHatches) {
+    if (h.style == style) rows = h.rows;
+  }
+  return rows;
+}
+
 uint32_t premultiply(ARGB c) {
   const uint32_t a = c >> 24;
   auto channel = [a](uint32_t v) { return (v * a + 127) / 255; };
@@ -80,10 +89,7 @@ bool setBrush(cairo_t* cr, const GpBrush& brush) {
     setSource(cr, brush.colour);
     return true;
   }
-  const BYTE* rows = kHatches[7].rows;
-  for (const HatchPattern& h : kHatches) {
-    if (h.style == brush.style) rows = h.rows;
-  }
+  const BYTE* rows = hatchRows(brush.style);
   cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
   if (cairo_surface_status(tile) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(tile);
@@ -108,6 +114,106 @@ bool setBrush(cairo_t* cr, const GpBrush& brush) {
   cairo_pattern_set_matrix(pattern, &toDevice);
   cairo_set_source(cr, pattern);
   cairo_pattern_destroy(pattern);
+  return true;
+}
+
+// d := s OVER d on premultiplied pixels, rounded as pixman rounds.
+uint32_t over(uint32_t s, uint32_t d) {
+  const uint32_t ia = 255 - (s >> 24);
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t t = ((d >> shift) & 0xFF) * ia + 0x80;
+    const uint32_t v = ((t + (t >> 8)) >> 8) + ((s >> shift) & 0xFF);
+    out |= (v > 255 ? 255 : v) << shift;
+  }
+  return out;
+}
+
+// Whole device pixels of a rectangle or a clip: [x0, x1) x [y0, y1).
+struct PixelBox {
+  int x0, y0, x1, y1;
+};
+
+// The device pixels that (x0, y0)-(x1, y1) covers when its corners fall on
+// whole pixels; false otherwise (the caller then lets Cairo rasterise).
+bool wholePixels(double x0, double y0, double x1, double y1, PixelBox& box) {
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  constexpr double kLimit = 1 << 30;
+  for (double v : {x0, y0, x1, y1}) {
+    if (!(std::fabs(v) < kLimit) || v != std::floor(v)) return false;
+  }
+  box = PixelBox{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+  return true;
+}
+
+// A hatch brush over a rectangle whose corners fall on whole device pixels,
+// written straight into the image's pixels: the tile is aligned to device
+// pixels, so each pixel takes its tile bit's colour, copied (source copy) or
+// composited OVER with pixman's rounding. The pixels are the ones Cairo's
+// repeating-pattern composite gives, without a pattern made per call and
+// with nothing done for the pixels of a transparent background. False (and
+// nothing drawn) when the target, the transform or the clip is not of that
+// kind.
+bool fillHatchPixels(GpGraphics* g, const GpBrush& brush, const RectF& rect) {
+  cairo_surface_t* target = cairo_get_target(g->cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) {
+    return false;
+  }
+  const cairo_matrix_t& m = g->world;
+  if (m.xy != 0.0 || m.yx != 0.0) return false;
+  PixelBox box;
+  if (!wholePixels(m.xx * rect.X + m.x0, m.yy * rect.Y + m.y0, m.xx * (rect.X + rect.Width) + m.x0,
+                   m.yy * (rect.Y + rect.Height) + m.y0, box)) {
+    return false;
+  }
+  // The clip in device pixels: rectangles with whole corners only.
+  cairo_identity_matrix(g->cr);
+  cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(g->cr);
+  cairo_set_matrix(g->cr, &g->world);
+  bool whole = clip->status == CAIRO_STATUS_SUCCESS;
+  PixelBox clips[8];
+  int clipCount = 0;
+  for (int i = 0; whole && i < clip->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = clip->rectangles[i];
+    whole = clipCount < 8 && wholePixels(r.x, r.y, r.x + r.width, r.y + r.height, clips[clipCount++]);
+  }
+  cairo_rectangle_list_destroy(clip);
+  if (!whole) return false;
+
+  const int width = cairo_image_surface_get_width(target);
+  const int height = cairo_image_surface_get_height(target);
+  const BYTE* rows = hatchRows(brush.style);
+  const uint32_t fore = premultiply(brush.colour);
+  const uint32_t back = premultiply(brush.background);
+  const bool copy = g->compositing == CompositingModeSourceCopy;
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  for (int c = 0; c < clipCount; ++c) {
+    const int x0 = std::max({box.x0, clips[c].x0, 0});
+    const int x1 = std::min({box.x1, clips[c].x1, width});
+    const int y0 = std::max({box.y0, clips[c].y0, 0});
+    const int y1 = std::min({box.y1, clips[c].y1, height});
+    if (x0 >= x1 || y0 >= y1) continue;
+    for (int y = y0; y < y1; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+      const BYTE bits = rows[y & 7];
+      for (int bit = 0; bit < 8; ++bit) {
+        const uint32_t s = (bits & (0x80 >> bit)) != 0 ? fore : back;
+        if (!copy && (s >> 24) == 0) continue;  // OVER a transparent pixel: nothing changes
+        // The first pixel at or after x0 whose tile column is `bit`.
+        const int first = x0 + ((bit - x0) % 8 + 8) % 8;
+        if (copy || (s >> 24) == 0xFF) {
+          for (int x = first; x < x1; x += 8) row[x] = s;
+        } else {
+          for (int x = first; x < x1; x += 8) row[x] = over(s, row[x]);
+        }
+      }
+    }
+    cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+  }
   return true;
 }
 
@@ -517,6 +623,7 @@ Status Graphics::FillRectangle(const Brush* brush, const RectF& rect) {
   if (brush == nullptr || brush->nativeBrush() == nullptr) return record(InvalidParameter);
   const Status s = prepare(g);
   if (s != Ok) return record(s);
+  if (brush->nativeBrush()->hatch && fillHatchPixels(g, *brush->nativeBrush(), rect)) return record(finish(g));
   if (!setBrush(g->cr, *brush->nativeBrush())) return record(OutOfMemory);
   cairo_rectangle(g->cr, rect.X, rect.Y, rect.Width, rect.Height);
   cairo_fill(g->cr);

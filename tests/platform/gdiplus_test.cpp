@@ -134,6 +134,50 @@ TEST(GdiplusGraphics, HatchBrushAlternatesForegroundAndTransparentBackground) {
   EXPECT_EQ(set, 32);
 }
 
+// A hatch fill whose corners fall on whole device pixels is written straight
+// into the pixels; it must give what Cairo's repeating-pattern composite
+// gives. The reference is the same fill a quarter pixel further on without
+// anti-aliasing: Cairo draws it (its corners are not whole) and covers the
+// same pixels. Every style, opaque, translucent and transparent colours,
+// both compositing modes, a clip, and a scaled and moved view.
+TEST(GdiplusGraphics, WholePixelHatchFillsMatchTheRasterisedPattern) {
+  const HatchStyle styles[] = {HatchStyleHorizontal,           HatchStyleVertical,   HatchStyleForwardDiagonal,
+                               HatchStyleBackwardDiagonal,     HatchStyleCross,      HatchStyleDiagonalCross,
+                               HatchStyle25Percent,            HatchStyle50Percent,  HatchStyleLightDownwardDiagonal,
+                               HatchStyleLightUpwardDiagonal};
+  const struct {
+    ARGB fore, back;
+  } colours[] = {{0xFFFFFF00, 0}, {0x80FF0000, 0}, {0xFF0000FF, 0x4000FF00}, {0x3F123456, 0xC0ABCDEF}};
+  for (const HatchStyle style : styles) {
+    for (const auto& colour : colours) {
+      for (const CompositingMode mode : {CompositingModeSourceOver, CompositingModeSourceCopy}) {
+        Bitmap direct(40, 30);
+        Bitmap rasterised(40, 30);
+        for (Bitmap* b : {&direct, &rasterised}) {
+          Graphics g(b);
+          SolidBrush under(Color(0x80336699));
+          (void)g.FillRectangle(&under, 0, 0, 25, 30);
+          (void)g.SetSmoothingMode(SmoothingModeNone);
+          (void)g.SetCompositingMode(mode);
+          (void)g.SetClip(Rect(3, 2, 30, 24));
+          (void)g.TranslateTransform(1, 3);
+          (void)g.ScaleTransform(2, 1, MatrixOrderAppend);
+          HatchBrush hatch(style, Color(colour.fore), Color(colour.back));
+          const REAL offset = b == &direct ? 0.0f : 0.125f;  // a quarter pixel after the scale of 2
+          ASSERT_EQ(g.FillRectangle(&hatch, RectF(1 + offset, 1 + offset, 17, 25)), Ok);
+        }
+        for (int y = 0; y < 30; ++y) {
+          for (int x = 0; x < 40; ++x) {
+            ASSERT_EQ(pixel(direct, x, y), pixel(rasterised, x, y))
+                << "style " << style << " colour " << std::hex << colour.fore << " mode " << mode << " at " << std::dec
+                << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(GdiplusGraphics, LinesAndTextPutPixels) {
   Bitmap bitmap(64, 24);
   Graphics g(&bitmap);
