@@ -114,6 +114,24 @@ struct BitCells {
 };
 constexpr BitCells kBitCells;
 
+// loadBE64Within's end of the array: fewer than eight bytes left.
+uint64_t loadBE64Short(const uint8_t* data, uint32_t size, uint32_t at) {
+  const uint32_t left = size - at;
+  if (left == 0) return 0;
+  if (size >= 8) return byte_order::loadBE64(data + size - 8) << (8 * (8 - left));
+  uint64_t word = 0;
+  for (uint32_t i = 0; i < left; ++i) word |= uint64_t{data[at + i]} << (56 - 8 * i);
+  return word;
+}
+
+// The eight bytes from data[at] on (at <= size), big-endian, with the bytes
+// past `size` read as 0: a field that ends near the end of its array still
+// takes one load (of the array's last eight bytes, moved up) instead of one
+// per byte.
+inline uint64_t loadBE64Within(const uint8_t* data, uint32_t size, uint32_t at) {
+  return size - at >= 8 ? byte_order::loadBE64(data + at) : loadBE64Short(data, size, at);
+}
+
 // Reads a whole one-bit map of rows x columns cells (columns <= 45) into
 // `cells` (row stride 45), starting `bit` bits into data[0, size); the caller
 // has checked that the bits are there. Each row is one 64-bit load from the
@@ -124,14 +142,7 @@ void readBitMap(const uint8_t* data, uint32_t size, uint64_t bit, uint32_t colum
                 uint8_t (*cells)[kMapColumns]) {
   static_assert(kMapColumns + 7 <= 64);
   for (uint32_t r = 0; r < rows; ++r, bit += columns) {
-    const uint32_t at = static_cast<uint32_t>(bit >> 3);
-    uint64_t word = 0;
-    if (size - at >= 8) {
-      word = byte_order::loadBE64(data + at);
-    } else {
-      // The last bytes: the row's bits are among them, the rest reads as 0.
-      for (uint32_t i = 0; i < size - at; ++i) word |= uint64_t{data[at + i]} << (56 - 8 * i);
-    }
+    uint64_t word = loadBE64Within(data, size, static_cast<uint32_t>(bit >> 3));
     word <<= bit & 7;  // the first cell on top
     uint8_t* row = cells[r];
     uint32_t c = 0;
@@ -154,10 +165,11 @@ void zeroBlocks(uint8_t* p, uint32_t bytes, uint32_t size) {
   }
 }
 
-// Clears one object entry, whose code arrays are known to be zero past their
-// first `codeBytes` bytes: the entry's 1 KB of codes is mostly untouched.
-void clearObject(ObjectRecord& object, uint32_t codeBytes) {
-  if (codeBytes >= static_cast<uint32_t>(kChainCodeBytes)) {
+// Clears one object entry, whose outer and object shape code arrays are
+// known to be zero past their first `outerBytes` and `shapeBytes` bytes: the
+// entry's 1 KB of codes is mostly untouched.
+void clearObject(ObjectRecord& object, uint32_t outerBytes, uint32_t shapeBytes) {
+  if (outerBytes >= static_cast<uint32_t>(kChainCodeBytes) && shapeBytes >= static_cast<uint32_t>(kChainCodeBytes)) {
     std::memset(static_cast<void*>(&object), 0, sizeof(object));
     return;
   }
@@ -171,19 +183,16 @@ void clearObject(ObjectRecord& object, uint32_t codeBytes) {
                 kChainCodeBytes >= 32);
   uint8_t* const base = reinterpret_cast<uint8_t*>(&object);
   zeroBlocks(base, kOuterCodes, kOuterCodes);
-  zeroBlocks(object.outerShape.codes, codeBytes, kChainCodeBytes);
+  zeroBlocks(object.outerShape.codes, outerBytes, kChainCodeBytes);
   zeroBlocks(base + kAfterOuter, kShapeCodes - kAfterOuter, kShapeCodes - kAfterOuter);
-  zeroBlocks(object.shape.codes, codeBytes, kChainCodeBytes);
+  zeroBlocks(object.shape.codes, shapeBytes, kChainCodeBytes);
   zeroBlocks(base + kAfterShape, kEnd - kAfterShape, kEnd - kAfterShape);
 }
 
-// Code bytes an entry's two shapes may have written: every shape stores its
-// count before its codes.
-uint32_t codeBytesOf(const ObjectRecord& object) {
-  const uint32_t a = object.shape.codeCount;
-  const uint32_t b = object.outerShape.codeCount;
-  const uint32_t codes = a > b ? a : b;
-  const uint32_t bytes = (codes + 1) / 2;
+// Code bytes a shape may have written: every shape stores its count before
+// its codes.
+uint32_t codeBytesOf(const ObjectShape& shape) {
+  const uint32_t bytes = (shape.codeCount + 1) / 2;
   return bytes < static_cast<uint32_t>(kChainCodeBytes) ? bytes : static_cast<uint32_t>(kChainCodeBytes);
 }
 
@@ -272,17 +281,31 @@ inline int readShapeFields(C_DecodeBitstream& bits, ObjectShape& shape, uint32_t
 
 // n (1..32) bits at bit `bit` of data[0, size), most significant first; the
 // caller knows that they are there. One 64-bit load from the field's first
-// byte (the field and the at most 7 bits before it fit), or the last bytes
-// one by one.
+// byte (the field and the at most 7 bits before it fit).
 uint32_t bitsAt(const uint8_t* data, uint32_t size, uint64_t bit, uint32_t n) {
-  const uint32_t at = static_cast<uint32_t>(bit >> 3);
-  uint64_t word = 0;
-  if (size - at >= 8) {
-    word = byte_order::loadBE64(data + at);
-  } else {
-    for (uint32_t i = 0; i < size - at; ++i) word |= uint64_t{data[at + i]} << (56 - 8 * i);
-  }
+  const uint64_t word = loadBE64Within(data, size, static_cast<uint32_t>(bit >> 3));
   return static_cast<uint32_t>((word << (bit & 7)) >> (64 - n));
+}
+
+// `count` chain codes at bit `bit` of data[0, size) into `codes`, as
+// readChainCodes stores them; the caller knows that all 3 x count bits are
+// there. Sixteen codes (48 bits, six whole bytes) at a time from one 64-bit
+// load each; the last group, of fewer than sixteen, writes only the bytes
+// its codes reach (an odd last code has a low nibble of 0).
+void readCodesAt(const uint8_t* data, uint32_t size, uint64_t bit, uint8_t* codes, uint32_t count) {
+  auto window = [&](uint64_t at) {
+    // The first code on top; 7 + 48 bits fit.
+    return loadBE64Within(data, size, static_cast<uint32_t>(at >> 3)) << (at & 7);
+  };
+  uint32_t i = 0;
+  for (; count - i >= 16; i += 16, bit += 48) byte_order::storeBE64(codes + i / 2, spreadCodes16(window(bit) >> 16));
+  const uint32_t rest = count - i;
+  if (rest == 0) return;
+  // The rest's bits on top of a 48-bit group, zeros after them.
+  const uint64_t group = (window(bit) >> 16) & ~((uint64_t{1} << (48 - 3 * rest)) - 1);
+  uint8_t spread[8];
+  byte_order::storeBE64(spread, spreadCodes16(group));
+  for (uint32_t b = 0; b < (rest + 1) / 2; ++b) codes[i / 2 + b] = spread[b];
 }
 
 // readShapeFields on a shape's own bytes. When every field before the codes
@@ -318,7 +341,11 @@ int readShape(const uint8_t* data, uint32_t size, ObjectShape& shape, uint32_t* 
   const uint32_t count = static_cast<uint32_t>(field(2 * extentBits));
   if (count > static_cast<uint32_t>(kMaxChainCodes)) return -1;
   shape.codeCount = count;
-  if (!bits.skipBits(fieldBits) || readCodes(bits, shape.codes, count) != count) return -1;
+  if (bits.bitsLeft() - fieldBits >= uint64_t{3} * count) {
+    readCodesAt(data, size, fieldBits, shape.codes, count);
+  } else if (!bits.skipBits(fieldBits) || readCodes(bits, shape.codes, count) != count) {
+    return -1;  // cut in the codes: the careful reader keeps those before the cut
+  }
   shape.valid = 1;
   return 0;
 }
@@ -382,14 +409,14 @@ void MotionMetadataDecoder::attachFrame(DecodedFrame* frame) {
   frameOpen_ = false;
   // Unknown contents: the next frame header clears every object entry in full.
   touchedObjects_ = kMaxObjects;
-  for (uint16_t& bytes : codeBytes_) bytes = static_cast<uint16_t>(kChainCodeBytes);
+  for (CodeBytes& bytes : codeBytes_) bytes = CodeBytes{kChainCodeBytes, kChainCodeBytes};
 }
 
 void MotionMetadataDecoder::clearFrame() {
   std::memset(static_cast<void*>(frame_), 0, offsetof(DecodedFrame, objects));
   for (int i = 0; i < touchedObjects_; ++i) {
-    clearObject(frame_->objects[i], codeBytes_[i]);
-    codeBytes_[i] = 0;
+    clearObject(frame_->objects[i], codeBytes_[i].outer, codeBytes_[i].shape);
+    codeBytes_[i] = CodeBytes{};
   }
   touchedObjects_ = 0;
 }
@@ -424,13 +451,13 @@ int MotionMetadataDecoder::decode(const uint8_t* data, int length, bool gap) {
 
     if (type >= kFirstSkipped) continue;
     if (type >= kStatus && !frameOpen_) continue;
-    C_DecodeBitstream record(whole.data, whole.size);
-    const int result = handleRecord(type, record);
     if (type == kObject) {
-      if (result != 0) return 0;
-    } else if (result == -1) {
-      return -1;
+      // Objects are read from their bytes; any error ends the payload quietly.
+      if (decodeObject(whole.data, whole.size) != 0) return 0;
+      continue;
     }
+    C_DecodeBitstream record(whole.data, whole.size);
+    if (handleRecord(type, record) == -1) return -1;
   }
   return 0;
 }
@@ -446,7 +473,7 @@ int MotionMetadataDecoder::handleRecord(uint32_t type, C_DecodeBitstream& record
     case kMotionMap:
       return decodeMotionMap(record);
     case kObject:
-      return decodeObject(record);
+      return decodeObject(record.data() + record.bytePosition(), record.size() - record.bytePosition());
     case kAlarmBits:
       return decodeAlarmBits(record);
     default:
@@ -579,7 +606,7 @@ int MotionMetadataDecoder::decodeAlarmBits(C_DecodeBitstream& record) {
 //   +------+------------------------------------+-------------+
 // A property is one chunk (both flags 0) or a run of chunks reassembled like
 // the packets of a record.
-int MotionMetadataDecoder::decodeObject(C_DecodeBitstream& record) {
+int MotionMetadataDecoder::decodeObject(const uint8_t* data, uint32_t size) {
   if (frame_ == nullptr) return 0;
   if (frame_->objectCount >= static_cast<uint32_t>(kMaxObjects)) return -1;
   properties_.reset();
@@ -587,23 +614,20 @@ int MotionMetadataDecoder::decodeObject(C_DecodeBitstream& record) {
   if (static_cast<int>(index) >= touchedObjects_) touchedObjects_ = static_cast<int>(index) + 1;
   ObjectRecord& object = frame_->objects[index];
 
-  uint32_t id = 0;
-  if (!record.readU32(&id)) return -1;
-  object.id = id;
-  uint8_t flags = 0;
-  if (!record.readU8(&flags)) return 0;
+  if (size < 4) return -1;
+  object.id = byte_order::loadBE32(data);
+  if (size < 5) return 0;
+  const uint8_t flags = data[4];
   object.alarm = (flags >> 6) & 1;
   object.valuePresent = (flags >> 5) & 1;
   object.cross = (flags >> 4) & 1;
-  if (object.valuePresent != 0) {
-    uint32_t value = 0;
-    if (!record.readU32(&value)) return -1;
-    object.value = static_cast<float>(value) * 0.001f;
+  uint32_t pos = 5;
+  if ((flags & 0x20) != 0) {
+    if (size - pos < 4) return -1;
+    object.value = static_cast<float>(byte_order::loadBE32(data + pos)) * 0.001f;
+    pos += 4;
   }
 
-  const uint8_t* data = record.data();
-  const uint32_t size = record.size();
-  uint32_t pos = record.bytePosition();
   while (true) {
     if (pos >= size) {
       frame_->objectCount = index + 1;
@@ -623,8 +647,9 @@ int MotionMetadataDecoder::decodeObject(C_DecodeBitstream& record) {
     if (!assemble(properties_, continuation, more, chunk, chunkLength, property)) continue;
     const int result = decodeProperty(type, property.data, property.size, object);
     if (type == kShape || type == kOuterShape) {
-      const uint32_t written = codeBytesOf(object);
-      if (written > codeBytes_[index]) codeBytes_[index] = static_cast<uint16_t>(written);
+      uint16_t& bytes = type == kShape ? codeBytes_[index].shape : codeBytes_[index].outer;
+      const uint32_t written = codeBytesOf(type == kShape ? object.shape : object.outerShape);
+      if (written > bytes) bytes = static_cast<uint16_t>(written);
     }
     if (result == kObjectCut) return 0;
     if (result != 0) return -1;

@@ -101,7 +101,7 @@ class MotionMetadataDecoder {
   [[nodiscard]] int decodeFrameHeader(C_DecodeBitstream& record);
   [[nodiscard]] int decodeStatus(C_DecodeBitstream& record);
   [[nodiscard]] int decodeMotionMap(C_DecodeBitstream& record);
-  [[nodiscard]] int decodeObject(C_DecodeBitstream& record);
+  [[nodiscard]] int decodeObject(const uint8_t* data, uint32_t size);
   [[nodiscard]] int decodeAlarmBits(C_DecodeBitstream& record);
   [[nodiscard]] int decodeProperty(uint32_t type, const uint8_t* data, uint32_t size, ObjectRecord& object);
   void clearFrame();
@@ -118,7 +118,11 @@ class MotionMetadataDecoder {
   int touchedObjects_ = kMaxObjects;
   // Per entry, the leading bytes of its two code arrays that may be non-zero;
   // the rest of each array is still zero from the last clear.
-  uint16_t codeBytes_[kMaxObjects] = {};
+  struct CodeBytes {
+    uint16_t outer = 0;
+    uint16_t shape = 0;
+  };
+  CodeBytes codeBytes_[kMaxObjects] = {};
 };
 
 // Reads one shape (property types 4 and 5) into `shape`; the area goes to
