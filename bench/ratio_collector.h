@@ -79,7 +79,9 @@ inline void printTable(const RatioCollector& collector, const std::vector<TableR
   for (const TableRow& row : rows) {
     const auto ours = collector.times.find(row.ours);
     const auto base = collector.times.find(row.baseline);
-    if (ours == collector.times.end() || base == collector.times.end() || ours->second <= 0) continue;
+    if (ours == collector.times.end() || base == collector.times.end() || ours->second <= 0 || base->second <= 0) {
+      continue;
+    }
     const double ratio = base->second > 0 ? ours->second / base->second : 0.0;
     char target[32] = "-";
     if (row.target > 0) std::snprintf(target, sizeof target, "<= %g x%s", row.target, ratio <= row.target ? "" : " (not met)");

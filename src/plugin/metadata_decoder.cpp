@@ -10,6 +10,7 @@
 // it; both flags 0: the record fits one packet.
 #include "plugin/metadata_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -412,16 +413,34 @@ void MotionMetadataDecoder::attachFrame(DecodedFrame* frame) {
   for (CodeBytes& bytes : codeBytes_) bytes = CodeBytes{kChainCodeBytes, kChainCodeBytes};
 }
 
+// The object entries are cleared as late as the payload allows: each just
+// before the object that fills it (so its lines are still in the cache when
+// the object is written), the rest when the payload ends. Nobody reads the
+// frame while a payload is being decoded, so between calls it is exactly as
+// a clear at the header leaves it.
 void MotionMetadataDecoder::clearFrame() {
   std::memset(static_cast<void*>(frame_), 0, offsetof(DecodedFrame, objects));
-  for (int i = 0; i < touchedObjects_; ++i) {
-    clearObject(frame_->objects[i], codeBytes_[i].outer, codeBytes_[i].shape);
-    codeBytes_[i] = CodeBytes{};
-  }
+  clearEnd_ = std::max(clearEnd_, touchedObjects_);
+  clearNext_ = 0;
   touchedObjects_ = 0;
 }
 
+void MotionMetadataDecoder::clearObjectsThrough(int index) {
+  const int end = std::min(index + 1, clearEnd_);
+  for (; clearNext_ < end; ++clearNext_) {
+    clearObject(frame_->objects[clearNext_], codeBytes_[clearNext_].outer, codeBytes_[clearNext_].shape);
+    codeBytes_[clearNext_] = CodeBytes{};
+  }
+}
+
 int MotionMetadataDecoder::decode(const uint8_t* data, int length, bool gap) {
+  const int result = decodePayload(data, length, gap);
+  if (clearNext_ < clearEnd_) clearObjectsThrough(clearEnd_ - 1);
+  clearNext_ = clearEnd_ = 0;
+  return result;
+}
+
+int MotionMetadataDecoder::decodePayload(const uint8_t* data, int length, bool gap) {
   if (gap) {
     frameOpen_ = false;
     records_.reset();
@@ -611,6 +630,7 @@ int MotionMetadataDecoder::decodeObject(const uint8_t* data, uint32_t size) {
   if (frame_->objectCount >= static_cast<uint32_t>(kMaxObjects)) return -1;
   properties_.reset();
   const uint32_t index = frame_->objectCount;
+  clearObjectsThrough(static_cast<int>(index));
   if (static_cast<int>(index) >= touchedObjects_) touchedObjects_ = static_cast<int>(index) + 1;
   ObjectRecord& object = frame_->objects[index];
 

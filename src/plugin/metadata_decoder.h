@@ -96,6 +96,7 @@ class MotionMetadataDecoder {
   [[nodiscard]] const C_VCD_TagPacket& propertyAssembler() const { return properties_; }
 
  private:
+  [[nodiscard]] int decodePayload(const uint8_t* data, int length, bool gap);
   [[nodiscard]] int handleRecord(uint32_t type, C_DecodeBitstream& record);
   [[nodiscard]] int decodeTimeStamps(C_DecodeBitstream& record);
   [[nodiscard]] int decodeFrameHeader(C_DecodeBitstream& record);
@@ -105,6 +106,8 @@ class MotionMetadataDecoder {
   [[nodiscard]] int decodeAlarmBits(C_DecodeBitstream& record);
   [[nodiscard]] int decodeProperty(uint32_t type, const uint8_t* data, uint32_t size, ObjectRecord& object);
   void clearFrame();
+  // Gives entries up to `index` the clear the last frame header owes them.
+  void clearObjectsThrough(int index);
 
   bool frameOpen_ = false;
   DecodedFrame* frame_ = nullptr;
@@ -116,6 +119,10 @@ class MotionMetadataDecoder {
   // Object entries written since the frame was last cleared: a frame header
   // clears only those, which keeps the 74 KB record off the per-frame path.
   int touchedObjects_ = kMaxObjects;
+  // Entries from clearNext_ to clearEnd_ still owe a frame header's clear;
+  // none between two calls of decode.
+  int clearNext_ = 0;
+  int clearEnd_ = 0;
   // Per entry, the leading bytes of its two code arrays that may be non-zero;
   // the rest of each array is still zero from the last clear.
   struct CodeBytes {

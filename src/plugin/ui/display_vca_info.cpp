@@ -40,7 +40,16 @@ constexpr uint16_t kMapStride = kMapColumns;
 // overflow.
 constexpr int32_t kBoxLimit = 1 << 24;
 
-int32_t boxCoordinate(float v) { return std::clamp(trunc32(v), -kBoxLimit, kBoxLimit); }
+// clamp(trunc32(v), -kBoxLimit, kBoxLimit), worked out in single precision
+// (kBoxLimit is a float exactly): NaN and everything at or below -kBoxLimit
+// give -kBoxLimit.
+int32_t boxCoordinate(float v) {
+  constexpr float kLimit = static_cast<float>(kBoxLimit);
+  static_assert(static_cast<int32_t>(kLimit) == kBoxLimit);
+  if (!(v > -kLimit)) return -kBoxLimit;
+  if (v >= kLimit) return kBoxLimit;
+  return static_cast<int32_t>(v);
+}
 
 // 32-bit wrapping arithmetic, as the rectangle encoding relies on it.
 int32_t wrapAdd(int32_t a, int32_t b) {
