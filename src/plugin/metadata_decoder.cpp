@@ -321,25 +321,31 @@ int readShape(const uint8_t* data, uint32_t size, ObjectShape& shape, uint32_t* 
   const uint32_t extentBits = 4 * (codes & 3u) + 4;
   const uint64_t fieldBits = 4 + 2 * positionBits + 10 * extentBits;
   if (bits.bitsLeft() < fieldBits) return readShapeFields(bits, shape, area);
+  // Each pair is one field of at most 32 bits, as are the area and the count.
   uint64_t at = 4;
   auto field = [&](uint32_t n) {
     const uint32_t v = bitsAt(data, size, at, n);
     at += n;
-    return static_cast<int32_t>(v);
+    return v;
   };
-  const int32_t x = field(positionBits);
-  const int32_t y = field(positionBits);
+  const uint32_t positionMask = (1u << positionBits) - 1;  // positionBits <= 16
+  const uint32_t extentMask = (1u << extentBits) - 1;
+  const uint32_t position = field(2 * positionBits);
+  const int32_t x = static_cast<int32_t>(position >> positionBits);
+  const int32_t y = static_cast<int32_t>(position & positionMask);
+  auto pair = [&](int32_t& px, int32_t& py) {
+    const uint32_t v = field(2 * extentBits);
+    px = x + static_cast<int32_t>(v >> extentBits);
+    py = y + static_cast<int32_t>(v & extentMask);
+  };
   shape.x0 = x;
   shape.y0 = y;
-  shape.x1 = x + field(extentBits);
-  shape.y1 = y + field(extentBits);
-  shape.centreX = x + field(extentBits);
-  shape.centreY = y + field(extentBits);
-  shape.chainStartX = x + field(extentBits);
-  shape.chainStartY = y + field(extentBits);
-  const uint32_t shapeArea = static_cast<uint32_t>(field(2 * extentBits));
+  pair(shape.x1, shape.y1);
+  pair(shape.centreX, shape.centreY);
+  pair(shape.chainStartX, shape.chainStartY);
+  const uint32_t shapeArea = field(2 * extentBits);
   if (area != nullptr) *area = shapeArea;
-  const uint32_t count = static_cast<uint32_t>(field(2 * extentBits));
+  const uint32_t count = field(2 * extentBits);
   if (count > static_cast<uint32_t>(kMaxChainCodes)) return -1;
   shape.codeCount = count;
   if (bits.bitsLeft() - fieldBits >= uint64_t{3} * count) {
