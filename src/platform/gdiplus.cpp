@@ -28,11 +28,23 @@ struct GpBrush {
   HatchStyle style = HatchStyle50Percent;
 };
 
+// Whole device pixels of a rectangle or a clip: [x0, x1) x [y0, y1).
+struct PixelBox {
+  int x0, y0, x1, y1;
+};
+
 struct GpGraphics {
   cairo_t* cr = nullptr;
   cairo_matrix_t world{};
   CompositingMode compositing = CompositingModeSourceOver;
   SmoothingMode smoothing = SmoothingModeNone;
+  // The clip as the pixel fills see it, kept beside Cairo's own so that they
+  // need not ask Cairo (whose clip copies come from a pool shared by every
+  // thread). `clipWhole` is false once any rectangle of it was not whole
+  // device pixels; those fills are then left to Cairo.
+  bool clipped = false;
+  bool clipWhole = true;
+  PixelBox clip{};
 };
 
 namespace {
@@ -129,11 +141,6 @@ uint32_t over(uint32_t s, uint32_t d) {
   return out;
 }
 
-// Whole device pixels of a rectangle or a clip: [x0, x1) x [y0, y1).
-struct PixelBox {
-  int x0, y0, x1, y1;
-};
-
 // The device pixels that (x0, y0)-(x1, y1) covers when its corners fall on
 // whole pixels; false otherwise (the caller then lets Cairo rasterise).
 bool wholePixels(double x0, double y0, double x1, double y1, PixelBox& box) {
@@ -147,6 +154,14 @@ bool wholePixels(double x0, double y0, double x1, double y1, PixelBox& box) {
   return true;
 }
 
+// The device pixels of a world rectangle under an axis-aligned matrix; false
+// for a rotating or shearing matrix or corners off whole pixels.
+bool deviceBox(const cairo_matrix_t& m, const RectF& rect, PixelBox& box) {
+  if (m.xy != 0.0 || m.yx != 0.0) return false;
+  return wholePixels(m.xx * rect.X + m.x0, m.yy * rect.Y + m.y0, m.xx * (rect.X + rect.Width) + m.x0,
+                     m.yy * (rect.Y + rect.Height) + m.y0, box);
+}
+
 // A hatch brush over a rectangle whose corners fall on whole device pixels,
 // written straight into the image's pixels: the tile is aligned to device
 // pixels, so each pixel takes its tile bit's colour, copied (source copy) or
@@ -158,32 +173,21 @@ bool wholePixels(double x0, double y0, double x1, double y1, PixelBox& box) {
 bool fillHatchPixels(GpGraphics* g, const GpBrush& brush, const RectF& rect) {
   cairo_surface_t* target = cairo_get_target(g->cr);
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) {
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || !g->clipWhole) {
     return false;
   }
-  const cairo_matrix_t& m = g->world;
-  if (m.xy != 0.0 || m.yx != 0.0) return false;
   PixelBox box;
-  if (!wholePixels(m.xx * rect.X + m.x0, m.yy * rect.Y + m.y0, m.xx * (rect.X + rect.Width) + m.x0,
-                   m.yy * (rect.Y + rect.Height) + m.y0, box)) {
-    return false;
-  }
-  // The clip in device pixels: rectangles with whole corners only.
-  cairo_identity_matrix(g->cr);
-  cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(g->cr);
-  cairo_set_matrix(g->cr, &g->world);
-  bool whole = clip->status == CAIRO_STATUS_SUCCESS;
-  PixelBox clips[8];
-  int clipCount = 0;
-  for (int i = 0; whole && i < clip->num_rectangles; ++i) {
-    const cairo_rectangle_t& r = clip->rectangles[i];
-    whole = clipCount < 8 && wholePixels(r.x, r.y, r.x + r.width, r.y + r.height, clips[clipCount++]);
-  }
-  cairo_rectangle_list_destroy(clip);
-  if (!whole) return false;
+  if (!deviceBox(g->world, rect, box)) return false;
 
   const int width = cairo_image_surface_get_width(target);
   const int height = cairo_image_surface_get_height(target);
+  const PixelBox clip = g->clipped ? g->clip : PixelBox{0, 0, width, height};
+  const int x0 = std::max({box.x0, clip.x0, 0});
+  const int x1 = std::min({box.x1, clip.x1, width});
+  const int y0 = std::max({box.y0, clip.y0, 0});
+  const int y1 = std::min({box.y1, clip.y1, height});
+  if (x0 >= x1 || y0 >= y1) return true;
+
   const BYTE* rows = hatchRows(brush.style);
   const uint32_t fore = premultiply(brush.colour);
   const uint32_t back = premultiply(brush.background);
@@ -191,29 +195,22 @@ bool fillHatchPixels(GpGraphics* g, const GpBrush& brush, const RectF& rect) {
   cairo_surface_flush(target);
   unsigned char* data = cairo_image_surface_get_data(target);
   const int stride = cairo_image_surface_get_stride(target);
-  for (int c = 0; c < clipCount; ++c) {
-    const int x0 = std::max({box.x0, clips[c].x0, 0});
-    const int x1 = std::min({box.x1, clips[c].x1, width});
-    const int y0 = std::max({box.y0, clips[c].y0, 0});
-    const int y1 = std::min({box.y1, clips[c].y1, height});
-    if (x0 >= x1 || y0 >= y1) continue;
-    for (int y = y0; y < y1; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-      const BYTE bits = rows[y & 7];
-      for (int bit = 0; bit < 8; ++bit) {
-        const uint32_t s = (bits & (0x80 >> bit)) != 0 ? fore : back;
-        if (!copy && (s >> 24) == 0) continue;  // OVER a transparent pixel: nothing changes
-        // The first pixel at or after x0 whose tile column is `bit`.
-        const int first = x0 + ((bit - x0) % 8 + 8) % 8;
-        if (copy || (s >> 24) == 0xFF) {
-          for (int x = first; x < x1; x += 8) row[x] = s;
-        } else {
-          for (int x = first; x < x1; x += 8) row[x] = over(s, row[x]);
-        }
+  for (int y = y0; y < y1; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    const BYTE bits = rows[y & 7];
+    for (int bit = 0; bit < 8; ++bit) {
+      const uint32_t s = (bits & (0x80 >> bit)) != 0 ? fore : back;
+      if (!copy && (s >> 24) == 0) continue;  // OVER a transparent pixel: nothing changes
+      // The first pixel at or after x0 whose tile column is `bit`.
+      const int first = x0 + ((bit - x0) % 8 + 8) % 8;
+      if (copy || (s >> 24) == 0xFF) {
+        for (int x = first; x < x1; x += 8) row[x] = s;
+      } else {
+        for (int x = first; x < x1; x += 8) row[x] = over(s, row[x]);
       }
     }
-    cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
   }
+  cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
   return true;
 }
 
@@ -505,9 +502,23 @@ Status Graphics::SetClip(const RectF& rect, CombineMode mode) {
   GpGraphics* g = nativeGraphics_;
   const Status s = prepare(g);
   if (s != Ok) return record(s);
-  if (mode == CombineModeReplace) cairo_reset_clip(g->cr);
+  if (mode == CombineModeReplace) {
+    cairo_reset_clip(g->cr);
+    g->clipped = false;
+    g->clipWhole = true;
+  }
   cairo_rectangle(g->cr, rect.X, rect.Y, rect.Width, rect.Height);
   cairo_clip(g->cr);
+  PixelBox box;
+  if (!deviceBox(g->world, rect, box)) {
+    g->clipWhole = false;
+  } else if (!g->clipped) {
+    g->clip = box;
+  } else {
+    g->clip = PixelBox{std::max(g->clip.x0, box.x0), std::max(g->clip.y0, box.y0), std::min(g->clip.x1, box.x1),
+                       std::min(g->clip.y1, box.y1)};
+  }
+  g->clipped = true;
   return record(finish(g));
 }
 
@@ -520,6 +531,8 @@ Status Graphics::SetClip(const Rect& rect, CombineMode mode) {
 Status Graphics::ResetClip() {
   if (nativeGraphics_ == nullptr) return record(InvalidParameter);
   cairo_reset_clip(nativeGraphics_->cr);
+  nativeGraphics_->clipped = false;
+  nativeGraphics_->clipWhole = true;
   return Ok;
 }
 

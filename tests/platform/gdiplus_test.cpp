@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -176,6 +177,65 @@ TEST(GdiplusGraphics, WholePixelHatchFillsMatchTheRasterisedPattern) {
       }
     }
   }
+}
+
+// Whole-pixel hatch fills keep to the clip however it was built: set under a
+// transform (it stays in device pixels), intersected, replaced or reset. Both
+// hatch colours are opaque, so exactly the clipped pixels are painted.
+TEST(GdiplusGraphics, WholePixelHatchFillsKeepToTheClip) {
+  struct Step {
+    enum { kReplace, kIntersect, kScale, kReset } op;
+    Rect rect;
+  };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    Rect painted;  // device pixels
+  } cases[] = {
+      {"replace", {{Step::kReplace, Rect(2, 2, 10, 10)}}, Rect(2, 2, 10, 10)},
+      {"set under a scale", {{Step::kScale, {}}, {Step::kReplace, Rect(1, 1, 3, 3)}}, Rect(2, 2, 6, 6)},
+      {"intersected", {{Step::kReplace, Rect(2, 2, 10, 10)}, {Step::kIntersect, Rect(6, 0, 20, 8)}}, Rect(6, 2, 6, 6)},
+      {"intersect alone", {{Step::kIntersect, Rect(3, 4, 5, 6)}}, Rect(3, 4, 5, 6)},
+      {"replaced", {{Step::kReplace, Rect(2, 2, 10, 10)}, {Step::kReplace, Rect(0, 0, 4, 4)}}, Rect(0, 0, 4, 4)},
+      {"disjoint", {{Step::kReplace, Rect(0, 0, 4, 4)}, {Step::kIntersect, Rect(8, 8, 4, 4)}}, Rect(0, 0, 0, 0)},
+      {"reset", {{Step::kReplace, Rect(2, 2, 3, 3)}, {Step::kReset, {}}}, Rect(0, 0, 16, 16)},
+  };
+  for (const auto& c : cases) {
+    Bitmap bitmap(16, 16);
+    Graphics g(&bitmap);
+    for (const Step& step : c.steps) {
+      switch (step.op) {
+        case Step::kReplace: ASSERT_EQ(g.SetClip(step.rect, CombineModeReplace), Ok); break;
+        case Step::kIntersect: ASSERT_EQ(g.SetClip(step.rect, CombineModeIntersect), Ok); break;
+        case Step::kScale: ASSERT_EQ(g.ScaleTransform(2, 2), Ok); break;
+        case Step::kReset: ASSERT_EQ(g.ResetClip(), Ok); break;
+      }
+    }
+    (void)g.ResetTransform();
+    HatchBrush hatch(HatchStyleCross, Color(0xFF00FF00), Color(0xFF0000FF));
+    ASSERT_EQ(g.FillRectangle(&hatch, 0, 0, 16, 16), Ok);
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const bool inside = x >= c.painted.X && x < c.painted.X + c.painted.Width && y >= c.painted.Y &&
+                            y < c.painted.Y + c.painted.Height;
+        ASSERT_EQ(pixel(bitmap, x, y) != 0, inside) << c.name << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+// A clip off whole pixels leaves the fill to Cairo, which still keeps to it.
+TEST(GdiplusGraphics, HatchFillsUnderAFractionalClipStayInside) {
+  Bitmap bitmap(16, 16);
+  Graphics g(&bitmap);
+  (void)g.SetSmoothingMode(SmoothingModeNone);
+  ASSERT_EQ(g.SetClip(RectF(2.25f, 2, 6, 6)), Ok);
+  HatchBrush hatch(HatchStyleCross, Color(0xFF00FF00), Color(0xFF0000FF));
+  ASSERT_EQ(g.FillRectangle(&hatch, 0, 0, 16, 16), Ok);
+  EXPECT_EQ(pixel(bitmap, 1, 4), 0u);
+  EXPECT_NE(pixel(bitmap, 4, 4), 0u);
+  EXPECT_EQ(pixel(bitmap, 9, 4), 0u);
+  EXPECT_EQ(pixel(bitmap, 4, 9), 0u);
 }
 
 TEST(GdiplusGraphics, LinesAndTextPutPixels) {
