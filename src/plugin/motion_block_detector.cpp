@@ -47,14 +47,20 @@ void maskOfCells(const uint8_t* in, uint8_t* out, int count) {
   // of the comparison is all ones where it holds.
   using Lanes = uint8_t __attribute__((vector_size(16)));
   const Lanes one = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  int i = 0;
-  for (; count - i >= 16; i += 16) {
+  const auto block = [&](int at) {
     Lanes cells;
-    std::memcpy(&cells, in + i, sizeof cells);
+    std::memcpy(&cells, in + at, sizeof cells);
     const Lanes set = reinterpret_cast<Lanes>(cells != Lanes{}) & one;
-    std::memcpy(out + i, &set, sizeof set);
+    std::memcpy(out + at, &set, sizeof set);
+  };
+  if (count >= 16) {
+    // A last block that overlaps the one before it ends the row; its cells
+    // are read from `in` again, so they come out the same.
+    for (int i = 0; count - i > 16; i += 16) block(i);
+    block(count - 16);
+    return;
   }
-  for (; i < count; ++i) out[i] = in[i] != 0 ? 1 : 0;
+  for (int i = 0; i < count; ++i) out[i] = in[i] != 0 ? 1 : 0;
 }
 
 int MotionBlockDetector::init(int columns, int rows) {
@@ -80,11 +86,20 @@ int MotionBlockDetector::setParameters(const DetectorParameters& parameters) {
 }
 
 void MotionBlockDetector::storeMaskRows() {
+#if defined(__SSE2__)
+  // Cells past the grid's columns may hold anything from an earlier grid.
+  const uint64_t live = columnBits(columns_);
+  const __m128i one = _mm_set1_epi8(1);
+  for (int r = 0; r < kMapRows; ++r) {
+    maskRows_[r] = r < rows_ ? rowBits(mask_[r], [&](__m128i v) { return _mm_cmpeq_epi8(v, one); }) & live : 0;
+  }
+#else
   for (int r = 0; r < kMapRows; ++r) {
     uint64_t bits = 0;
     for (int c = 0; r < rows_ && c < columns_; ++c) bits |= uint64_t{mask_[r][c] == 1} << c;
     maskRows_[r] = bits;
   }
+#endif
 }
 
 int MotionBlockDetector::evaluate(const MotionMap& map, int* alarm, uint8_t display[kMapRows][kMapColumns]) {

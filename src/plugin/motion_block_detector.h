@@ -22,7 +22,8 @@ struct DetectorParameters {
 
 // out[i] := 1 where in[i] is not 0, else 0, for i < count: a mask's cells as
 // the detector keeps them. Sixteen cells at a time; every configuration
-// hand-over runs it over the whole grid.
+// hand-over runs it over the whole grid. `in` and `out` are one array or do
+// not overlap.
 void maskOfCells(const uint8_t* in, uint8_t* out, int count);
 
 class MotionBlockDetector {
