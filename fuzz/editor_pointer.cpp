@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "fuzz_host.h"
@@ -86,11 +87,23 @@ std::u16string textOf(const uint8_t* bytes, size_t n) {
   return text;
 }
 
+// The grid size and mask last found sound in this input: the check reads
+// nothing else, so a state equal to it needs no second walk.
+struct Checked {
+  bool valid = false;
+  int32_t columns = 0, rows = 0;
+  uint8_t mask[kMaxRows][kMaskStride] = {};
+};
+
 // The grid inside the mask; inside it only cleared, set and labelled cells,
 // outside it the cells as they were before the events (the defaults set all
 // 45 x 35).
-void checkConfig(const ZelmovPlus::Plugin& plugin, const BlockConfig& before) {
+void checkConfig(const ZelmovPlus::Plugin& plugin, const BlockConfig& before, Checked& last) {
   const BlockConfig& block = PluginTestAccess::blockConfig(plugin);
+  if (last.valid && block.columns == last.columns && block.rows == last.rows &&
+      std::memcmp(block.mask, last.mask, sizeof last.mask) == 0) {
+    return;
+  }
   if (block.columns != before.columns || block.rows != before.rows) std::abort();
   if (block.columns < 0 || block.columns > kMaxColumns || block.rows < 0 || block.rows > kMaxRows) std::abort();
   for (int r = 0; r < kMaxRows; ++r) {
@@ -100,6 +113,10 @@ void checkConfig(const ZelmovPlus::Plugin& plugin, const BlockConfig& before) {
       if (inside ? cell != 0 && cell != 1 && cell != 3 && cell != 7 : cell != before.mask[r][c]) std::abort();
     }
   }
+  last.valid = true;
+  last.columns = block.columns;
+  last.rows = block.rows;
+  std::memcpy(last.mask, block.mask, sizeof last.mask);
 }
 
 }  // namespace
@@ -129,6 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plugin.setMode(1, 0xFF01 | ZelmovPlus::ModeFlag::kEditing, 0);
   (void)host.pump(plugin);
   const BlockConfig before = PluginTestAccess::blockConfig(plugin);
+  static Checked checked;
+  checked.valid = false;
 
   for (size_t pos = 1; size - pos >= kEventSize; pos += kEventSize) {
     const uint8_t* e = data + pos;
@@ -157,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     (void)host.pump(plugin);
-    checkConfig(plugin, before);
+    checkConfig(plugin, before, checked);
   }
   return 0;
 }
