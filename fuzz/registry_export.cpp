@@ -3,6 +3,7 @@
 // through the settings helpers and every value of the known keys is queried
 // with buffers of several sizes. Answers must stay inside the buffer they are
 // given and agree with the size query; every opened key is closed.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +31,13 @@ const Key kKeys[] = {{HKEY_CURRENT_USER, "Software\\Quelt\\VCA"},
 const char* const kValues[] = {"VcaLogLevel", "VcaLogPath", "VcaPluginPathOverride", "", nullptr, "vcaloglevel"};
 constexpr DWORD kBufferSize = 1024;
 
+// kFill bytes to compare a buffer's untouched tail with in one call.
+const std::array<uint8_t, kBufferSize + kGuard> kFilled = [] {
+  std::array<uint8_t, kBufferSize + kGuard> bytes{};
+  bytes.fill(kFill);
+  return bytes;
+}();
+
 void queryAll(HKEY key) {
   for (const char* name : kValues) {
     DWORD type = 0xFFFFFFFF;
@@ -48,9 +56,7 @@ void queryAll(HKEY key) {
       if (result == ERROR_SUCCESS && (got != needed || got > size)) std::abort();
       if (result == ERROR_MORE_DATA && (got != needed || needed <= size)) std::abort();
       if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA) std::abort();
-      for (DWORD i = size; i < sizeof(buffer); ++i) {
-        if (buffer[i] != kFill) std::abort();
-      }
+      if (std::memcmp(buffer + size, kFilled.data(), sizeof(buffer) - size) != 0) std::abort();
     }
   }
 }
@@ -83,5 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (RegCloseKey(key) != ERROR_SUCCESS) std::abort();
   }
   if (platformRegistryStats().openNow != 0) std::abort();
+  // Nothing of this input stays: libFuzzer's leak check sees the input's
+  // frees match its allocations instead of re-running it to scan the heap.
+  platformRegistryClear();
   return 0;
 }
