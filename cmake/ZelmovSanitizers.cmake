@@ -12,8 +12,12 @@ if(ZELMOV_TSAN)
 endif()
 if(ZELMOV_FUZZ)
   # Instrument everything; the fuzz drivers add -fsanitize=fuzzer at link time.
+  # Without UBSan's vptr check: in this build it runs on every member access
+  # of a polymorphic object, and its type-cache compares each feed a coverage
+  # hook, which took a fifth to a third of the targets' time. The sanitize
+  # build keeps the check for the tests and every stored fuzz input.
   add_compile_options(-fsanitize=fuzzer-no-link,${zelmov_sanitizers} -fno-omit-frame-pointer
-                      -fno-sanitize-recover=all)
+                      -fno-sanitize-recover=all -fno-sanitize=vptr)
   add_link_options(-fsanitize=${zelmov_sanitizers})
 endif()
 
