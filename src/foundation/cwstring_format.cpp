@@ -31,7 +31,7 @@ enum class Modifier { kNone, kChar, kShort, kLong, kLongLong, kSize };
 
 // One checked conversion: its narrow form for the runtime and its parts.
 struct Conversion {
-  char spec[24] = {};  // '%', flags, width, precision, modifier, conversion
+  char narrowFormat[24] = {};  // '%', flags, width, precision, modifier, conversion
   bool left = false;
   int width = 0;
   int precision = -1;  // -1: none
@@ -45,50 +45,50 @@ bool isDigit(WCHAR unit) { return unit >= u'0' && unit <= u'9'; }
 // for anything outside the accepted set.
 bool parseConversion(const WCHAR*& p, Conversion& c) {
   size_t n = 0;
-  c.spec[n++] = '%';
+  c.narrowFormat[n++] = '%';
   int flags = 0;
   while (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'#' || *p == u'0') {
     if (++flags > kMaxFlags) return false;
     if (*p == u'-') c.left = true;
-    c.spec[n++] = static_cast<char>(*p++);
+    c.narrowFormat[n++] = static_cast<char>(*p++);
   }
   for (int digits = 0; isDigit(*p); ++digits) {
     if (digits == kMaxFieldDigits) return false;
     c.width = c.width * 10 + (*p - u'0');
-    c.spec[n++] = static_cast<char>(*p++);
+    c.narrowFormat[n++] = static_cast<char>(*p++);
   }
   if (*p == u'.') {
-    c.spec[n++] = static_cast<char>(*p++);
+    c.narrowFormat[n++] = static_cast<char>(*p++);
     c.precision = 0;
     for (int digits = 0; isDigit(*p); ++digits) {
       if (digits == kMaxFieldDigits) return false;
       c.precision = c.precision * 10 + (*p - u'0');
-      c.spec[n++] = static_cast<char>(*p++);
+      c.narrowFormat[n++] = static_cast<char>(*p++);
     }
   }
   if (*p == u'h') {
-    c.spec[n++] = static_cast<char>(*p++);
+    c.narrowFormat[n++] = static_cast<char>(*p++);
     c.modifier = Modifier::kShort;
     if (*p == u'h') {
-      c.spec[n++] = static_cast<char>(*p++);
+      c.narrowFormat[n++] = static_cast<char>(*p++);
       c.modifier = Modifier::kChar;
     }
   } else if (*p == u'l') {
-    c.spec[n++] = static_cast<char>(*p++);
+    c.narrowFormat[n++] = static_cast<char>(*p++);
     c.modifier = Modifier::kLong;
     if (*p == u'l') {
-      c.spec[n++] = static_cast<char>(*p++);
+      c.narrowFormat[n++] = static_cast<char>(*p++);
       c.modifier = Modifier::kLongLong;
     }
   } else if (*p == u'z') {
-    c.spec[n++] = static_cast<char>(*p++);
+    c.narrowFormat[n++] = static_cast<char>(*p++);
     c.modifier = Modifier::kSize;
   }
   const WCHAR kind = *p;
   if (kind == 0 || kind > 0x7F) return false;
   c.kind = static_cast<char>(kind);
-  c.spec[n++] = c.kind;
-  c.spec[n] = 0;
+  c.narrowFormat[n++] = c.kind;
+  c.narrowFormat[n] = 0;
   ++p;
   const Modifier m = c.modifier;
   if (std::strchr("diuoxX", c.kind) != nullptr) return true;
@@ -179,7 +179,7 @@ bool putUtf8(WideOut& out, const Conversion& c, const char* text) {
 template <typename T>
 bool putNumber(WideOut& out, const Conversion& c, T value) {
   char text[kNumberText];
-  const int n = std::snprintf(text, sizeof text, c.spec, value);
+  const int n = std::snprintf(text, sizeof text, c.narrowFormat, value);
   if (n < 0 || static_cast<size_t>(n) >= sizeof text) return false;
   return out.putNarrow(text, static_cast<size_t>(n));
 }
