@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   save(f, "field-only", 255, Part().field(0, 0, 3, 512).bytes());
   save(f, "loitering-size", 40, Part().field(16, 1, 4).loitering(17, 270000, 250).range(3, 18, 100, 5000)
                                       .combinator(0x1000, 0, {16, 17, 18}).bytes());
-  save(f, "idle-aspect-removed-velocity", 255,
+  save(f, "two-fields-with-events", 255,
        Part().field(16, 2, 3).event(11, 17).range(4, 18, 128, 512).combinator(0x1000, 2, {16, 17, 18})
            .field(20, 1, 3).event(12, 21).range(6, 22, 50, 1000).combinator(0x1001, 3, {20, 21, 22}).bytes());
   save(f, "directions", 255, Part().field(16, 0, 3).range(5, 17, 0, 8192).range(5, 18, 16384, 2048)
